@@ -1,0 +1,79 @@
+#pragma once
+
+#include "CommonPluginProcessor.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+
+// Places the input at an azimuth around the listener with binaural cues:
+// per-ear equaliser above a 1 kHz crossover, ear level, ear delay and dry/wet mix.
+class BrimsoltAudioProcessor : public CommonAudioProcessor,
+                               public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    struct FilterParameters
+    {
+        float gainDb = 0.0f;
+        float frequencyHz = 0.0f;
+        float q = 0.0f;
+    };
+
+    using BandArray = std::array<FilterParameters, 22>;
+    using Filter = juce::dsp::IIR::Filter<float>;
+    using DelayLine = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
+
+    BrimsoltAudioProcessor();
+    ~BrimsoltAudioProcessor() override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using CommonAudioProcessor::processBlock;
+
+    juce::AudioProcessorEditor* createEditor() override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    void setTargetStereoFilterParameters();
+    void getFilterDesignParamtersContinousAzimuth (float angle, BandArray& out);
+
+    void calculateLowShelf2FilterCoefficients (float frequency, float gainDb, float sampleRate, Filter* filter);
+    void calculateHighShelf2FilterCoefficients (float frequency, float gainDb, float sampleRate, Filter* filter);
+    void calculatePeak2FilterCoefficients (float frequency, float q, float gainDb, float sampleRate, Filter* filter);
+
+    // Members are public so that tests and tools can observe the processing state.
+    std::array<float, 11520> filterTable {};
+    std::array<float, 180> volumeTable {};
+    std::array<float, 180> latencyTable {};
+
+    juce::AudioBuffer<float> dryBuffer;
+    juce::AudioBuffer<float> lowBandBuffer;
+
+    BandArray currentLeft {};
+    BandArray targetLeft {};
+    BandArray currentRight {};
+    BandArray targetRight {};
+    BandArray scratch {};
+
+    std::atomic<bool> parametersChanged { false };
+    bool ramping = false;
+
+    std::array<Filter, 22> eqLeft;
+    std::array<Filter, 22> eqRight;
+
+    Filter hpL1, hpR1, lpL1, lpR1, hpL2, hpR2, lpL2, lpR2;
+
+    DelayLine delayLeft { 128 };
+    DelayLine delayRight { 128 };
+
+    std::array<float, 2> currentLatency { 0.0f, 0.0f };
+    std::array<float, 2> targetLatency { 0.0f, 0.0f };
+    std::array<float, 2> currentGain { 0.0f, 0.0f };
+    std::array<float, 2> targetGain { 0.0f, 0.0f };
+    float targetMix = 1.0f;
+    float currentMix = 1.0f;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimsoltAudioProcessor)
+};

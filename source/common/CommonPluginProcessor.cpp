@@ -1,0 +1,210 @@
+#include "CommonPluginProcessor.h"
+
+#include "BinaryResources.h"
+
+#include <cstring>
+#include <iostream>
+
+//==============================================================================
+namespace
+{
+// The 32-bit float nearest to 0.01.
+constexpr float sParameterStep = 0.01f;
+
+ParameterSpec makeContinuousSpec (float start, float end, float defaultValue)
+{
+    ParameterSpec spec;
+    spec.kind = 0;
+    spec.start = start;
+    spec.end = end;
+    spec.interval = sParameterStep;
+    spec.defaultValue = defaultValue;
+    spec.defaultIndex = 0;
+    return spec;
+}
+
+constexpr juce::uint32 sStateMagic = 0x21324356; // "VC2!"
+constexpr int sStateHeaderSize = 8;
+} // namespace
+
+jproj_config::jproj_config()
+    : sliderPositions { 409, 59, 97, 67, 197, 67, 297, 67, 902, 67 },
+      paramSpecs { makeContinuousSpec (-180.0f, 180.0f, 0.0f),
+                   makeContinuousSpec (0.0f, 150.0f, 100.0f),
+                   makeContinuousSpec (0.0f, 150.0f, 100.0f),
+                   makeContinuousSpec (0.0f, 150.0f, 100.0f),
+                   makeContinuousSpec (0.0f, 100.0f, 100.0f) },
+      paramDefaults { 0.0f, 100.0f, 100.0f, 100.0f, 100.0f },
+      sliderSizes { 449, 449, 66, 434, 66, 434, 66, 434, 66, 434 },
+      paramNames { "Azimuth", "Latency", "Volume", "Filter", "Mix" },
+      paramIds { "0", "1", "2", "3", "4" },
+      sliderStyles { "RotaryLooping", "LinearVertical", "LinearVertical", "LinearVertical", "LinearVertical" },
+      buttonImages { BinaryResources::INFO_ON_svg, BinaryResources::INFO_OFF_svg,
+                     BinaryResources::INFO_ON_HOVER_svg, BinaryResources::INFO_OFF_HOVER_svg,
+                     BinaryResources::dravik_link_svg, BinaryResources::dravik_link_hover_svg,
+                     BinaryResources::dravik_link_hover_svg, BinaryResources::dravik_link_hover_svg,
+                     BinaryResources::license_button_svg, BinaryResources::license_button_pressed_svg,
+                     BinaryResources::license_button_hover_svg, BinaryResources::license_button_hover_svg,
+                     BinaryResources::license_button_svg, BinaryResources::license_button_pressed_svg,
+                     BinaryResources::license_button_hover_svg, BinaryResources::license_button_hover_svg },
+      buttonImageSizes { BinaryResources::INFO_ON_svgSize, BinaryResources::INFO_OFF_svgSize,
+                         BinaryResources::INFO_ON_HOVER_svgSize, BinaryResources::INFO_OFF_HOVER_svgSize,
+                         BinaryResources::dravik_link_svgSize, BinaryResources::dravik_link_hover_svgSize,
+                         BinaryResources::dravik_link_hover_svgSize, BinaryResources::dravik_link_hover_svgSize,
+                         BinaryResources::license_button_svgSize, BinaryResources::license_button_pressed_svgSize,
+                         BinaryResources::license_button_hover_svgSize, BinaryResources::license_button_hover_svgSize,
+                         BinaryResources::license_button_svgSize, BinaryResources::license_button_pressed_svgSize,
+                         BinaryResources::license_button_hover_svgSize, BinaryResources::license_button_hover_svgSize },
+      buttonOverlayImages { nullptr, nullptr, BinaryResources::end_user_button_text_svg,
+                            BinaryResources::license_button_text_svg },
+      buttonOverlayImageSizes { 0, 0, BinaryResources::end_user_button_text_svgSize,
+                                BinaryResources::license_button_text_svgSize },
+      buttonToggleable { true, false, false, false },
+      buttonPositions { 1002, 537, 956, 112, 958, 153, 958, 197 },
+      buttonSizes { 32, 32, 85, 39, 81, 31, 81, 31 },
+      buttonImageScales { 1.0f, 1.0f, 1.0f, 1.0f },
+      backgroundTopColour (0xffffb8b8),
+      backgroundBottomColour (0xffe07e7e),
+      backgroundBottomGlowColour (0xffff4747),
+      backgroundTopGlowColour (0xffffffff),
+      backgroundTopEdgeGlowColour (0xffffffff),
+      knobColours { juce::Colour (0xffa65858), juce::Colour (0xfff2aaaa), juce::Colour (0xffe8d1d1) },
+      sliderShadowColours { juce::Colour (0x26ffffff), juce::Colour (0x33fe4c46), juce::Colour (0x59a75858),
+                            juce::Colour (0x33a23b39), juce::Colour (0xfff1a9a9) },
+      rectInnerColour (0xccdd8989),
+      valueFillAlpha (0.7f),
+      valueFillStartColour (0x99ff4c46),
+      valueFillEndColour (0xffff4c46)
+{
+}
+
+jproj_config::~jproj_config() = default;
+
+const jproj_config j_config;
+
+//==============================================================================
+CommonAudioProcessor::CommonAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      valueTreeState (*this,
+                      nullptr,
+                      "CommonAudioProcessorValueTreeState",
+                      createParameterLayout (j_config.paramIds.data(), j_config.paramNames.data(),
+                                             j_config.paramSpecs, 5))
+{
+}
+
+CommonAudioProcessor::~CommonAudioProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout
+    CommonAudioProcessor::createParameterLayout (const juce::String* ids, const char* const* names,
+                                                 const ParameterSpec* specs, int count)
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& spec = specs[i];
+        const juce::ParameterID id { ids[i], 0 };
+
+        if (spec.kind == 0)
+        {
+            layout.add (std::make_unique<juce::AudioParameterFloat> (
+                id, names[i], juce::NormalisableRange<float> (spec.start, spec.end, spec.interval, 1.0f, false),
+                spec.defaultValue));
+        }
+        else if (spec.kind == 1)
+        {
+            juce::StringArray choices;
+            for (auto* text : spec.choices)
+                choices.add (text);
+
+            layout.add (std::make_unique<juce::AudioParameterChoice> (id, names[i], choices, spec.defaultIndex));
+        }
+    }
+
+    return layout;
+}
+
+const juce::String CommonAudioProcessor::getName() const { return "Brimsolt"; }
+
+void CommonAudioProcessor::prepareToPlay (double, int)
+{
+    std::cout << "ERROR: This should be overwritten by subclass" << std::endl;
+}
+
+void CommonAudioProcessor::releaseResources() {}
+
+double CommonAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool CommonAudioProcessor::acceptsMidi() const { return false; }
+bool CommonAudioProcessor::producesMidi() const { return false; }
+bool CommonAudioProcessor::isMidiEffect() const { return false; }
+bool CommonAudioProcessor::hasEditor() const { return true; }
+
+int CommonAudioProcessor::getNumPrograms() { return 1; }
+int CommonAudioProcessor::getCurrentProgram() { return 0; }
+void CommonAudioProcessor::setCurrentProgram (int) {}
+const juce::String CommonAudioProcessor::getProgramName (int) { return "Brimsolt"; }
+void CommonAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+bool CommonAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto mainOutput = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet() : layouts.outputBuses.getReference (0);
+    const auto mainInput = layouts.inputBuses.isEmpty() ? juce::AudioChannelSet() : layouts.inputBuses.getReference (0);
+
+    if (mainOutput != juce::AudioChannelSet::mono() && mainOutput != juce::AudioChannelSet::stereo())
+        return false;
+
+    return mainInput == mainOutput;
+}
+
+//==============================================================================
+void CommonAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = valueTreeState.copyState();
+    const auto xml = state.createXml();
+
+    {
+        juce::MemoryOutputStream out (destData, false);
+        out.writeInt ((int) sStateMagic);
+        out.writeInt (0);
+        xml->writeTo (out, juce::XmlElement::TextFormat().singleLine());
+        out.writeByte (0);
+    }
+
+    const auto textLength = (juce::uint32) destData.getSize() - (juce::uint32) (sStateHeaderSize + 1);
+    const auto littleEndianLength = juce::ByteOrder::swapIfBigEndian (textLength);
+    std::memcpy (static_cast<char*> (destData.getData()) + 4, &littleEndianLength, sizeof (littleEndianLength));
+}
+
+void CommonAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < sStateHeaderSize + 1)
+        return;
+
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != sStateMagic)
+        return;
+
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (declaredLength < 1)
+        return;
+
+    const auto* text = bytes + sStateHeaderSize;
+    const auto available = juce::jmin (declaredLength, sizeInBytes - sStateHeaderSize);
+    const auto* zero = static_cast<const char*> (std::memchr (text, 0, (size_t) available));
+    const auto textLength = zero != nullptr ? (int) (zero - text) : available;
+
+    if (textLength == 0)
+        return;
+
+    const auto xml = juce::XmlDocument (juce::String::fromUTF8 (text, textLength)).getDocumentElement();
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
+        return;
+
+    valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+}
