@@ -153,7 +153,8 @@ bool CommonAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
     const auto mainOutput = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet() : layouts.outputBuses.getReference (0);
     const auto mainInput = layouts.inputBuses.isEmpty() ? juce::AudioChannelSet() : layouts.inputBuses.getReference (0);
 
-    if (mainOutput != juce::AudioChannelSet::mono() && mainOutput != juce::AudioChannelSet::stereo())
+    // The processing renders two ears; a mono layout would leave it without a second channel.
+    if (mainOutput != juce::AudioChannelSet::stereo())
         return false;
 
     return mainInput == mainOutput;
@@ -206,5 +207,25 @@ void CommonAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
         return;
 
-    valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+    auto restored = juce::ValueTree::fromXml (*xml);
+    keepParametersMissingFrom (restored);
+    valueTreeState.replaceState (restored);
+}
+
+// A restored document may lack some parameters; those keep their current values rather than
+// falling back to their defaults, so a partial state never loses settings it does not mention.
+void CommonAudioProcessor::keepParametersMissingFrom (juce::ValueTree& restored)
+{
+    for (auto* parameter : getParameters())
+    {
+        auto* withId = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (withId == nullptr || restored.getChildWithProperty ("id", withId->getParameterID()).isValid())
+            continue;
+
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", withId->getParameterID(), nullptr);
+        child.setProperty ("value", withId->convertFrom0to1 (withId->getValue()), nullptr);
+        restored.appendChild (child, nullptr);
+    }
 }

@@ -1,0 +1,13 @@
+# Sanitizer trees instrument every target, the framework included, so that reports point at real code.
+if(BRIMSOLT_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -g -O1 -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(BRIMSOLT_SANITIZE STREQUAL "fuzzer")
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "The fuzzer tree needs clang (CXX=clang++-14)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -g -O1 -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+elseif(NOT BRIMSOLT_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "Unknown BRIMSOLT_SANITIZE value '${BRIMSOLT_SANITIZE}'")
+endif()
