@@ -1,0 +1,166 @@
+#include "ImageBlur.h"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+    std::array<int, 3> boxRadii (int radius)
+    {
+        return { (radius + 2) / 3, (radius + 1) / 3, radius / 3 };
+    }
+
+    struct BoxAverage
+    {
+        explicit BoxAverage (int boxRadius)
+            : window (2 * boxRadius + 1), reciprocal (1.0f / (float) window)
+        {
+        }
+
+        juce::uint8 operator() (int sum) const noexcept
+        {
+            return (juce::uint8) ((float) sum * reciprocal + 0.5f);
+        }
+
+        int window;
+        float reciprocal;
+    };
+
+    void horizontalPass (const juce::uint8* src, juce::uint8* dst, int width, int height, int channels, int r)
+    {
+        const BoxAverage average (r);
+        const auto rowBytes = (size_t) width * (size_t) channels;
+
+        for (int y = 0; y < height; ++y)
+        {
+            const auto* in = src + (size_t) y * rowBytes;
+            auto* out = dst + (size_t) y * rowBytes;
+
+            for (int c = 0; c < channels; ++c)
+            {
+                int sum = 0;
+
+                for (int x = 0; x <= juce::jmin (r, width - 1); ++x)
+                    sum += in[x * channels + c];
+
+                for (int x = 0; x < width; ++x)
+                {
+                    out[x * channels + c] = average (sum);
+
+                    if (x + r + 1 < width)
+                        sum += in[(x + r + 1) * channels + c];
+
+                    if (x - r >= 0)
+                        sum -= in[(x - r) * channels + c];
+                }
+            }
+        }
+    }
+
+    // Runs down all columns at once, one row at a time, so memory is read in order.
+    void verticalPass (const juce::uint8* src, juce::uint8* dst, int width, int height, int channels, int r,
+                       std::vector<int>& sums)
+    {
+        const BoxAverage average (r);
+        const auto rowBytes = (size_t) width * (size_t) channels;
+        sums.assign (rowBytes, 0);
+
+        for (int y = 0; y <= juce::jmin (r, height - 1); ++y)
+        {
+            const auto* in = src + (size_t) y * rowBytes;
+
+            for (size_t i = 0; i < rowBytes; ++i)
+                sums[i] += in[i];
+        }
+
+        for (int y = 0; y < height; ++y)
+        {
+            auto* out = dst + (size_t) y * rowBytes;
+
+            for (size_t i = 0; i < rowBytes; ++i)
+                out[i] = average (sums[i]);
+
+            if (y + r + 1 < height)
+            {
+                const auto* in = src + (size_t) (y + r + 1) * rowBytes;
+
+                for (size_t i = 0; i < rowBytes; ++i)
+                    sums[i] += in[i];
+            }
+
+            if (y - r >= 0)
+            {
+                const auto* in = src + (size_t) (y - r) * rowBytes;
+
+                for (size_t i = 0; i < rowBytes; ++i)
+                    sums[i] -= in[i];
+            }
+        }
+    }
+}
+
+namespace ImageBlur
+{
+    void blurPlane (juce::uint8* data, int width, int height, int channels, int radius)
+    {
+        if (data == nullptr || width <= 0 || height <= 0 || channels <= 0 || radius < 1)
+            return;
+
+        const auto bytes = (size_t) width * (size_t) height * (size_t) channels;
+        std::vector<juce::uint8> scratch (bytes);
+        std::vector<int> sums;
+        auto* a = data;
+        auto* b = scratch.data();
+
+        for (auto r : boxRadii (radius))
+        {
+            if (r > 0)
+            {
+                horizontalPass (a, b, width, height, channels, r);
+                std::swap (a, b);
+            }
+        }
+
+        for (auto r : boxRadii (radius))
+        {
+            if (r > 0)
+            {
+                verticalPass (a, b, width, height, channels, r, sums);
+                std::swap (a, b);
+            }
+        }
+
+        if (a != data)
+            std::memcpy (data, a, bytes);
+    }
+
+    void blur (juce::Image& image, int radius)
+    {
+        if (! image.isValid() || radius < 1)
+            return;
+
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+        const auto width = pixels.width;
+        const auto height = pixels.height;
+        const auto channels = pixels.pixelStride;
+        const auto rowBytes = (size_t) width * (size_t) channels;
+
+        if (pixels.lineStride == (int) rowBytes)
+        {
+            blurPlane (pixels.data, width, height, channels, radius);
+            return;
+        }
+
+        // Padded rows: blur a packed copy and write it back.
+        std::vector<juce::uint8> packed (rowBytes * (size_t) height);
+
+        for (int y = 0; y < height; ++y)
+            std::memcpy (packed.data() + (size_t) y * rowBytes, pixels.getLinePointer (y), rowBytes);
+
+        blurPlane (packed.data(), width, height, channels, radius);
+
+        for (int y = 0; y < height; ++y)
+            std::memcpy (pixels.getLinePointer (y), packed.data() + (size_t) y * rowBytes, rowBytes);
+    }
+}
