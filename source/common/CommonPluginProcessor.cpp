@@ -199,7 +199,8 @@ void CommonAudioProcessor::setStateInformation (const void* data, int sizeInByte
     const auto* zero = static_cast<const char*> (std::memchr (text, 0, (size_t) available));
     const auto textLength = zero != nullptr ? (int) (zero - text) : available;
 
-    if (textLength == 0)
+    // The framework's parser can step past the end of malformed UTF-8, so such text is rejected here.
+    if (textLength == 0 || ! juce::CharPointer_UTF8::isValidString (text, textLength))
         return;
 
     const auto xml = juce::XmlDocument (juce::String::fromUTF8 (text, textLength)).getDocumentElement();

@@ -140,6 +140,13 @@ TEST (StateBlock, InvalidBlocksChangeNothingAndNotifyNobody)
     cases.push_back ({ "not xml", makeBlock ("this is not a document"), -1 });
     cases.push_back ({ "cut inside an attribute", makeBlock (valid.upToFirstOccurrenceOf ("10.", true, false)), -1 });
     cases.push_back ({ "other root", makeBlock (document ("OtherState", "<PARAM id=\"4\" value=\"10.0\"/>")), -1 });
+    {
+        // Malformed UTF-8 inside an otherwise loadable document.
+        auto block = makeBlock (document ("CommonAudioProcessorValueTreeState", "<PARAM id=\"4\" value=\"10.0\" x=\"ab\"/>"));
+        auto* text = static_cast<char*> (block.getData()) + 8;
+        *(std::strstr (text, "ab") + 1) = (char) 0xff;
+        cases.push_back ({ "invalid UTF-8 lead byte", block, -1 });
+    }
     cases.push_back ({ "broken declaration", makeBlock ("<?xml version=\"1.0\" <CommonAudioProcessorValueTreeState/>"), -1 });
 
     for (auto& c : cases)

@@ -1,0 +1,66 @@
+// Feeds arbitrary bytes to the state reader: it must never crash or read out of bounds, and a
+// block it rejects must leave every parameter as it was.
+
+#include "PluginProcessor.h"
+
+#include <cstring>
+
+namespace
+{
+std::vector<float> parameterValues (BrimsoltAudioProcessor& processor)
+{
+    std::vector<float> values;
+    for (auto* parameter : processor.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+// Independent acceptance rule: envelope, bounded text, and a document whose root is the state tree.
+bool isAcceptable (const char* data, size_t size)
+{
+    if (size < 9 || juce::ByteOrder::littleEndianInt (data) != 0x21324356u)
+        return false;
+
+    const auto declared = (int) juce::ByteOrder::littleEndianInt (data + 4);
+    if (declared < 1)
+        return false;
+
+    const auto available = (size_t) juce::jmin ((juce::int64) declared, (juce::int64) size - 8);
+    const auto length = (int) strnlen (data + 8, available);
+    if (! juce::CharPointer_UTF8::isValidString (data + 8, length))
+        return false;
+
+    const auto text = juce::String::fromUTF8 (data + 8, length);
+    const auto xml = juce::parseXML (text);
+    return xml != nullptr && xml->getTagName().equalsIgnoreCase ("CommonAudioProcessorValueTreeState");
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    if (size > (1u << 20))
+        return 0;
+
+    // An exact-size heap copy, so that any read past the end is caught.
+    std::unique_ptr<char[]> copy (new char[juce::jmax ((size_t) 1, size)]);
+    std::memcpy (copy.get(), data, size);
+
+    BrimsoltAudioProcessor processor;
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (0.3f);
+    processor.parametersChanged = false;
+
+    const auto before = parameterValues (processor);
+    processor.setStateInformation (copy.get(), (int) size);
+
+    if (! isAcceptable (copy.get(), size) && (parameterValues (processor) != before || processor.parametersChanged))
+        __builtin_trap();
+
+    return 0;
+}
