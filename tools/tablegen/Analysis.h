@@ -1,0 +1,41 @@
+#pragma once
+
+#include <complex>
+#include <vector>
+
+namespace brimsolt::tables
+{
+// In-place radix-2 FFT; the size must be a power of two.
+void fft (std::vector<std::complex<double>>& data, bool inverse);
+
+// |H(k fs / size)|^2 for k = 0 .. size / 2 of a response zero-padded to size.
+std::vector<double> powerSpectrum (const std::vector<double>& response, int size);
+
+// Power averaged over the bins within +-1/(2 fraction) octave of each frequency.
+std::vector<double> smoothedLevelsDb (const std::vector<double>& power, double sampleRate,
+                                      const std::vector<double>& frequencies, double fraction);
+
+// Mean power of the bins in [lowHz, highHz), in dB.
+double bandLevelDb (const std::vector<double>& power, double sampleRate, double lowHz, double highHz);
+
+// Frequencies spaced evenly on the ERB-rate scale from lowHz to highHz, pointsPerErb per band.
+std::vector<double> erbGrid (double lowHz, double highHz, double pointsPerErb);
+
+// Frequencies spaced evenly on a logarithmic scale, pointsPerOctave per octave.
+std::vector<double> logGrid (double lowHz, double highHz, double pointsPerOctave);
+
+// Arrival time in samples. The response is upsampled eight times by band-limited interpolation
+// (zero-padded spectrum) and the onset is the first time its magnitude reaches -20 dB of its
+// peak, refined by linear interpolation between the two upsampled points around the crossing.
+double onsetSamples (const std::vector<double>& response);
+
+// Spectral distortion of one ear: both responses third-octave smoothed on a logarithmic grid
+// from 1 to 16 kHz, the mean dB difference removed, then the RMS of the remaining difference.
+double spectralDistortionDb (const std::vector<double>& rendered, const std::vector<double>& measured,
+                             double sampleRate);
+
+// Interaural level difference (left over right) in the octave band centred at centreHz, in dB.
+double interauralLevelDifferenceDb (const std::vector<double>& left, const std::vector<double>& right,
+                                    double sampleRate, double centreHz);
+
+} // namespace brimsolt::tables
