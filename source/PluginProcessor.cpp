@@ -42,11 +42,6 @@ void BrimsoltAudioProcessor::calculateHighShelf2FilterCoefficients (float, float
 
 void BrimsoltAudioProcessor::calculatePeak2FilterCoefficients (float, float, float, float, Filter*) {}
 
-juce::AudioProcessorEditor* BrimsoltAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new BrimsoltAudioProcessor();
