@@ -38,7 +38,10 @@ bool isAcceptable (const char* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    // Kept alive until the process ends: destroying it among the other statics at exit would run
+    // the framework's shutdown after its own static lists are gone.
+    static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juceInitialiser);
     return 0;
 }
 
