@@ -24,7 +24,7 @@ ICON_STROKE = 4.0
 ICON_OPACITY = 0.9
 
 HELP_FILL = ROSE
-HELP_FILL_OPACITY = 0.96
+HELP_FILL_OPACITY = 0.98
 HELP_TEXT = 22.0        # body text of the help pictures (11 editor pixels)
 HELP_HEAD = 24.0        # headings of the help pictures
 HELP_LINE = 28.0
@@ -438,7 +438,7 @@ def help_params():
     centres = (102.0, 302.0, 502.0)
     card(s, 2.0, top, 600.0, 202.0, pointers=centres)
     heads = ("Time cue", "Level cue", "EQ depth")
-    subs = ("ear delay", "ear level", "ear filters")
+    subs = ("ear delay", "ear level", "ear equaliser")
     for cx, h, t in zip(centres, heads, subs):
         check_width(h, HELP_HEAD, "semibold", 188.0)
         s.text(h, HELP_HEAD, cx, top + 36.0, "semibold", "middle")
