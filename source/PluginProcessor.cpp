@@ -2,6 +2,205 @@
 
 #include "BinaryResources.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <tuple>
+#include <utility>
+
+#if JUCE_MAC
+ #include <os/log.h>
+ #include <os/signpost.h>
+#endif
+
+//==============================================================================
+namespace
+{
+constexpr int sTableEntries = 180;
+constexpr int sNumBands = 22;
+
+// Offsets into the equaliser table: two shelves with gain and frequency planes, then the
+// peaking bands with gain, frequency and Q planes, each plane one value per table entry.
+constexpr int sHighShelfGainPlane = 2 * sTableEntries;
+constexpr int sFirstPeakPlane = 4 * sTableEntries;
+constexpr int sPeakStride = 3 * sTableEntries;
+
+// Steps per smoothing step. The Q step is one unit in the last place above 0.01f.
+constexpr float sGainDbStep = 0.05f;
+constexpr float sFrequencyStep = 10.0f;
+constexpr float sQStep = 0.010000001f;
+constexpr float sLatencyStep = 1.0f;
+constexpr float sEarGainStep = 0.01f;
+constexpr float sMixStep = 0.01f;
+constexpr float sMaxEarGain = 1.5f;
+
+constexpr float sLevelDifferenceScale = 10.6f;
+
+// The tables hold ear delays in samples at this rate; other rates scale them.
+constexpr double sTableSampleRate = 48000.0;
+// The delay lines hold the longest table delay at least up to this rate.
+constexpr double sHighestPlannedSampleRate = 192000.0;
+
+constexpr float sCrossoverFrequency = 1000.0f;
+constexpr double sLowestFullCrossoverRate = 2010.0;
+constexpr float sLowRateCrossoverDivisor = 2.01f;
+
+// Below this rate the design's 20 kHz clamp would reach or pass half the sample rate.
+constexpr float sFullBandSampleRate = 44100.0f;
+constexpr float sLowRateBandLimit = 0.45f;
+
+#if JUCE_MAC
+const os_log_t sLogger = os_log_create ("com.dravik.brimsolt", "PointsOfInterest");
+
+// One "ProcessBlock" interval around a block. The signpost macros emit only for a valid id
+// while the log is enabled, and ask for the enabled state again at the end of the interval.
+struct ScopedProcessBlockTrace
+{
+    ScopedProcessBlockTrace() noexcept : id (os_signpost_id_generate (sLogger))
+    {
+        os_signpost_interval_begin (sLogger, id, "ProcessBlock");
+    }
+
+    ~ScopedProcessBlockTrace() noexcept
+    {
+        os_signpost_interval_end (sLogger, id, "ProcessBlock");
+    }
+
+    const os_signpost_id_t id;
+};
+#endif
+
+struct TablePosition
+{
+    int lo = 0;
+    int hi = 0;
+    float fraction = 0.0f;
+};
+
+TablePosition tablePositionOf (float angle) noexcept
+{
+    const auto x = angle * 0.5f;
+    auto lo = (unsigned int) std::floor (x);
+    auto hi = (unsigned int) std::ceil (x);
+
+    if (hi > sTableEntries - 1)
+        hi = 0;
+
+    auto fraction = 0.0f;
+
+    if (lo > sTableEntries - 1)
+        lo = 0;
+    else
+        fraction = x - (float) lo;
+
+    return { (int) lo, (int) hi, fraction };
+}
+
+float interpolate (float lower, float upper, float fraction) noexcept
+{
+    return lower + fraction * (upper - lower);
+}
+
+float lookUp (const std::array<float, sTableEntries>& table, float angle) noexcept
+{
+    const auto position = tablePositionOf (angle);
+    return interpolate (table[(size_t) position.lo], table[(size_t) position.hi], position.fraction);
+}
+
+float leftEarAngle (float azimuth) noexcept { return azimuth < 0.0f ? azimuth + 360.0f : azimuth; }
+float rightEarAngle (float azimuth) noexcept { return leftEarAngle (-azimuth); }
+
+float stepToward (float current, float target, float step) noexcept
+{
+    auto difference = target - current;
+
+    if (difference < -step)
+        difference = -step;
+
+    if (difference > step)
+        difference = step;
+
+    return current + difference;
+}
+
+bool operator== (const BrimsoltAudioProcessor::FilterParameters& a,
+                 const BrimsoltAudioProcessor::FilterParameters& b) noexcept
+{
+    return a.gainDb == b.gainDb && a.frequencyHz == b.frequencyHz && a.q == b.q;
+}
+
+// Shared front half of the three equaliser designs.
+struct DesignInputs
+{
+    float a = 1.0f;
+    float k = 0.0f;
+};
+
+DesignInputs designInputs (float frequency, float gainDb, float sampleRate) noexcept
+{
+    const auto gain = juce::jlimit (-24.0f, 24.0f, gainDb);
+    auto limitedFrequency = juce::jlimit (20.0f, 20000.0f, frequency);
+
+    if (sampleRate < sFullBandSampleRate)
+        limitedFrequency = juce::jmin (limitedFrequency, sLowRateBandLimit * sampleRate);
+
+    const auto k = (float) std::tan (juce::MathConstants<double>::pi * (double) limitedFrequency / (double) sampleRate);
+    return { std::pow (10.0f, gain / 20.0f), k };
+}
+
+constexpr float sRootTwo = 1.4142135f;
+
+// Writes into the filter's own coefficient set, so no set is created or released here.
+void install (BrimsoltAudioProcessor::Filter& filter, float b0, float b1, float b2, float a1, float a2) noexcept
+{
+    *filter.coefficients = std::array<float, 6> { b0, b1, b2, 1.0f, a1, a2 };
+}
+
+void runFilter (BrimsoltAudioProcessor::Filter& filter, juce::dsp::AudioBlock<float> block) noexcept
+{
+    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+   #if JUCE_WINDOWS
+    filter.snapToZero();
+   #endif
+}
+
+void runDelay (BrimsoltAudioProcessor::DelayLine& delay, float* samples, int length) noexcept
+{
+    for (int i = 0; i < length; ++i)
+    {
+        delay.pushSample (0, samples[i]);
+        samples[i] = delay.popSample (0);
+    }
+}
+
+// True when any sample is a NaN or an infinity: their exponent bits are all set.
+bool containsNonFinite (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    std::uint32_t found = 0;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto* samples = buffer.getReadPointer (channel);
+
+        for (int i = 0, n = buffer.getNumSamples(); i < n; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, samples + i, sizeof (bits));
+            found |= (std::uint32_t) ((bits & 0x7f800000u) == 0x7f800000u);
+        }
+    }
+
+    return found != 0;
+}
+
+float readParameter (const juce::AudioProcessorValueTreeState& state, int index)
+{
+    return state.getRawParameterValue (j_config.paramIds[(size_t) index])->load();
+}
+} // namespace
+
+//==============================================================================
 BrimsoltAudioProcessor::BrimsoltAudioProcessor()
 {
     for (const auto& id : j_config.paramIds)
@@ -9,6 +208,16 @@ BrimsoltAudioProcessor::BrimsoltAudioProcessor()
 
     for (auto* bands : { &currentLeft, &targetLeft, &currentRight, &targetRight, &scratch })
         bands->fill ({ 0.0f, 0.0f, 0.0f });
+
+    // Every equaliser keeps one second-order set for its whole life; designs rewrite it in place.
+    for (auto* filters : { &eqLeft, &eqRight })
+    {
+        for (auto& filter : *filters)
+        {
+            install (filter, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+            filter.reset();
+        }
+    }
 }
 
 BrimsoltAudioProcessor::~BrimsoltAudioProcessor()
@@ -22,26 +231,462 @@ void BrimsoltAudioProcessor::parameterChanged (const juce::String&, float)
     parametersChanged.store (true);
 }
 
-void BrimsoltAudioProcessor::prepareToPlay (double, int)
+//==============================================================================
+int BrimsoltAudioProcessor::subBlockLengthFor (double sampleRate) noexcept
 {
+    if (sampleRate >= 192000.0)
+        return 32;
+
+    if (sampleRate == 96000.0)
+        return 16;
+
+    return 8;
+}
+
+float BrimsoltAudioProcessor::crossoverCutoffFor (double sampleRate) noexcept
+{
+    if (sampleRate >= sLowestFullCrossoverRate)
+        return sCrossoverFrequency;
+
+    return (float) (sampleRate / (double) sLowRateCrossoverDivisor);
+}
+
+void BrimsoltAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    // Hosts record the rate before preparing; doing it here as well keeps a direct call consistent.
+    setRateAndBufferSizeDetails (sampleRate, samplesPerBlock);
+
+    for (auto* filters : { &eqLeft, &eqRight })
+        for (auto& filter : *filters)
+            filter.reset();
+
+    std::memcpy (filterTable.data(), BinaryResources::filter_bin, sizeof (filterTable));
+    std::memcpy (volumeTable.data(), BinaryResources::volume_bin, sizeof (volumeTable));
+    std::memcpy (latencyTable.data(), BinaryResources::latency_bin, sizeof (latencyTable));
+
+    prepareDelayLines (sampleRate, samplesPerBlock);
+    prepareCrossover (sampleRate);
+
+    preparedBlockSize = juce::jmax (0, samplesPerBlock);
+
+    for (auto* copy : { &dryBuffer, &lowBandBuffer })
+    {
+        copy->setSize (2, preparedBlockSize, false, false, true);
+        copy->clear();
+    }
+
+    designsValid = false;
+
+    setTargetStereoFilterParameters();
     parametersChanged.store (true);
 }
 
-void BrimsoltAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void BrimsoltAudioProcessor::prepareDelayLines (double sampleRate, int samplesPerBlock)
 {
-    juce::ScopedNoDenormals noDenormals;
+    auto longestFigure = 0.0f;
+
+    for (auto figure : latencyTable)
+        longestFigure = juce::jmax (longestFigure, figure);
+
+    const auto largestLatencyScale = (double) j_config.paramSpecs[1].end * 0.01;
+    const auto plannedRate = juce::jmax (sampleRate, sHighestPlannedSampleRate);
+    const auto capacity = (int) std::ceil ((double) longestFigure * largestLatencyScale * plannedRate / sTableSampleRate);
+
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (0, samplesPerBlock), 1 };
+
+    for (auto* delay : { &delayLeft, &delayRight })
+    {
+        delay->setMaximumDelayInSamples (juce::jmax (1, capacity));
+        delay->prepare (spec);
+    }
 }
 
-void BrimsoltAudioProcessor::setTargetStereoFilterParameters() {}
+void BrimsoltAudioProcessor::prepareCrossover (double sampleRate)
+{
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    const auto cutoff = crossoverCutoffFor (sampleRate);
 
-void BrimsoltAudioProcessor::getFilterDesignParamtersContinousAzimuth (float, BandArray&) {}
+    for (auto* filter : { &hpL1, &hpR1, &lpL1, &lpR1, &hpL2, &hpR2, &lpL2, &lpR2 })
+        filter->reset();
 
-void BrimsoltAudioProcessor::calculateLowShelf2FilterCoefficients (float, float, float, Filter*) {}
+    for (auto* filter : { &hpL1, &hpR1 })
+        filter->coefficients = Coefficients::makeHighPass (sampleRate, cutoff);
 
-void BrimsoltAudioProcessor::calculateHighShelf2FilterCoefficients (float, float, float, Filter*) {}
+    for (auto* filter : { &lpL1, &lpR1 })
+        filter->coefficients = Coefficients::makeLowPass (sampleRate, cutoff);
 
-void BrimsoltAudioProcessor::calculatePeak2FilterCoefficients (float, float, float, float, Filter*) {}
+    for (auto* filter : { &hpL2, &hpR2 })
+        filter->coefficients = Coefficients::makeHighPass (sampleRate, cutoff);
 
+    for (auto* filter : { &lpL2, &lpR2 })
+        filter->coefficients = Coefficients::makeLowPass (sampleRate, cutoff);
+
+    // Size the state for the new order here, so the first block does not have to.
+    for (auto* filter : { &hpL1, &hpR1, &lpL1, &lpR1, &hpL2, &hpR2, &lpL2, &lpR2 })
+        filter->reset();
+}
+
+//==============================================================================
+void BrimsoltAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+   #if JUCE_MAC
+    const ScopedProcessBlockTrace trace;
+   #endif
+    const juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numSamples == 0 || buffer.getNumChannels() == 0 || preparedBlockSize == 0)
+        return;
+
+    if (parametersChanged.exchange (false))
+    {
+        setTargetStereoFilterParameters();
+        ramping = true;
+    }
+
+    if (numSamples <= preparedBlockSize)
+    {
+        processPiece (buffer);
+        return;
+    }
+
+    // A block longer than announced is taken in pieces that the internal buffers hold. Whole
+    // sub-blocks per piece keep the smoothing in step with an unbroken block.
+    const auto subBlock = subBlockLengthFor (getSampleRate());
+    const auto pieceLength = preparedBlockSize >= subBlock ? preparedBlockSize - preparedBlockSize % subBlock
+                                                           : preparedBlockSize;
+
+    for (int start = 0; start < numSamples; start += pieceLength)
+    {
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
+                                        start, juce::jmin (pieceLength, numSamples - start));
+        processPiece (piece);
+    }
+}
+
+void BrimsoltAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = juce::jmin (2, buffer.getNumChannels());
+
+    for (auto* copy : { &dryBuffer, &lowBandBuffer })
+    {
+        copy->setSize (numChannels, numSamples, false, false, true);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            copy->copyFrom (channel, 0, buffer, channel, 0, numSamples);
+    }
+
+    const auto subBlock = ramping ? juce::jmin (subBlockLengthFor (getSampleRate()), numSamples) : numSamples;
+
+    for (int offset = 0; offset < numSamples; offset += subBlock)
+    {
+        if (ramping)
+            smoothingStep();
+
+        processSubBlock (buffer, numChannels, offset, juce::jmin (subBlock, numSamples - offset));
+    }
+
+    buffer.applyGain (currentMix);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        buffer.addFrom (channel, 0, dryBuffer, channel, 0, numSamples, 1.0f - currentMix);
+
+    if (containsNonFinite (buffer, numChannels))
+    {
+        buffer.clear();
+        resetSignalState();
+    }
+}
+
+void BrimsoltAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int offset, int length)
+{
+    juce::dsp::AudioBlock<float> block (buffer);
+    juce::dsp::AudioBlock<float> lowBand (lowBandBuffer);
+
+    std::array<juce::dsp::AudioBlock<float>, 2> ears;
+    std::array<juce::dsp::AudioBlock<float>, 2> lowEars;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        ears[(size_t) channel] = block.getSingleChannelBlock ((size_t) channel).getSubBlock ((size_t) offset, (size_t) length);
+        lowEars[(size_t) channel] = lowBand.getSingleChannelBlock ((size_t) channel).getSubBlock ((size_t) offset, (size_t) length);
+    }
+
+    const auto hasRight = numChannels > 1;
+
+    for (size_t k = 0; k < (size_t) sNumBands; ++k)
+    {
+        runFilter (eqLeft[k], ears[0]);
+
+        if (hasRight)
+            runFilter (eqRight[k], ears[1]);
+    }
+
+    runFilter (hpL1, ears[0]);
+    runFilter (hpL2, ears[0]);
+
+    if (hasRight)
+    {
+        runFilter (hpR1, ears[1]);
+        runFilter (hpR2, ears[1]);
+    }
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        buffer.applyGain (channel, offset, length, currentGain[(size_t) channel]);
+
+    runFilter (lpL1, lowEars[0]);
+    runFilter (lpL2, lowEars[0]);
+
+    if (hasRight)
+    {
+        runFilter (lpR1, lowEars[1]);
+        runFilter (lpR2, lowEars[1]);
+    }
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        buffer.addFrom (channel, offset, lowBandBuffer, channel, offset, length, currentGain[(size_t) channel]);
+
+    runDelay (delayLeft, buffer.getWritePointer (0, offset), length);
+
+    if (hasRight)
+        runDelay (delayRight, buffer.getWritePointer (1, offset), length);
+}
+
+void BrimsoltAudioProcessor::smoothingStep()
+{
+    for (auto [current, target] : { std::pair (&currentLeft, &targetLeft), std::pair (&currentRight, &targetRight) })
+    {
+        for (size_t k = 0; k < (size_t) sNumBands; ++k)
+        {
+            auto& band = (*current)[k];
+            const auto& goal = (*target)[k];
+            band.gainDb = stepToward (band.gainDb, goal.gainDb, sGainDbStep);
+            band.frequencyHz = stepToward (band.frequencyHz, goal.frequencyHz, sFrequencyStep);
+            band.q = stepToward (band.q, goal.q, sQStep);
+        }
+    }
+
+    designEqualisers();
+
+    const auto longestDelay = (float) delayLeft.getMaximumDelayInSamples();
+
+    for (size_t ear = 0; ear < 2; ++ear)
+        currentLatency[ear] = stepToward (currentLatency[ear], targetLatency[ear], sLatencyStep);
+
+    delayLeft.setDelay (juce::jlimit (0.0f, longestDelay, currentLatency[0]));
+    delayRight.setDelay (juce::jlimit (0.0f, longestDelay, currentLatency[1]));
+
+    for (size_t ear = 0; ear < 2; ++ear)
+        currentGain[ear] = juce::jlimit (0.0f, sMaxEarGain, stepToward (currentGain[ear], targetGain[ear], sEarGainStep));
+
+    currentMix = stepToward (currentMix, targetMix, sMixStep);
+
+    ramping = ! allValuesAtTarget();
+}
+
+void BrimsoltAudioProcessor::designEqualisers()
+{
+    const auto rate = (float) getSampleRate();
+
+    for (size_t k = 0; k < (size_t) sNumBands; ++k)
+    {
+        for (auto [bands, designed, filters] : { std::tuple (&currentLeft, &designedLeft, &eqLeft),
+                                                 std::tuple (&currentRight, &designedRight, &eqRight) })
+        {
+            const auto& band = (*bands)[k];
+
+            if (designsValid && band == (*designed)[k])
+                continue;
+
+            auto* filter = &(*filters)[k];
+
+            if (k == 0)
+                calculateLowShelf2FilterCoefficients (band.frequencyHz, band.gainDb, rate, filter);
+            else if (k == 1)
+                calculateHighShelf2FilterCoefficients (band.frequencyHz, band.gainDb, rate, filter);
+            else
+                calculatePeak2FilterCoefficients (band.frequencyHz, band.q, band.gainDb, rate, filter);
+
+            (*designed)[k] = band;
+        }
+    }
+
+    designsValid = true;
+}
+
+bool BrimsoltAudioProcessor::allValuesAtTarget() const noexcept
+{
+    for (size_t k = 0; k < (size_t) sNumBands; ++k)
+        if (! (currentLeft[k] == targetLeft[k]) || ! (currentRight[k] == targetRight[k]))
+            return false;
+
+    for (size_t ear = 0; ear < 2; ++ear)
+    {
+        if (currentLatency[ear] != targetLatency[ear])
+            return false;
+
+        if (currentGain[ear] != juce::jlimit (0.0f, sMaxEarGain, targetGain[ear]))
+            return false;
+    }
+
+    return currentMix == targetMix;
+}
+
+// After a non-finite value, the filters and delay lines restart empty; the smoothing goes on.
+void BrimsoltAudioProcessor::resetSignalState()
+{
+    for (auto* filters : { &eqLeft, &eqRight })
+        for (auto& filter : *filters)
+            filter.reset();
+
+    for (auto* filter : { &hpL1, &hpR1, &lpL1, &lpR1, &hpL2, &hpR2, &lpL2, &lpR2 })
+        filter->reset();
+
+    delayLeft.reset();
+    delayRight.reset();
+}
+
+//==============================================================================
+void BrimsoltAudioProcessor::setTargetStereoFilterParameters()
+{
+    const auto azimuth = readParameter (valueTreeState, 0);
+    const auto latency = readParameter (valueTreeState, 1);
+    const auto volume = readParameter (valueTreeState, 2);
+    const auto filterDepth = readParameter (valueTreeState, 3);
+    const auto mix = readParameter (valueTreeState, 4);
+
+    const auto angleLeft = leftEarAngle (azimuth);
+    const auto angleRight = rightEarAngle (azimuth);
+
+    getFilterDesignParamtersContinousAzimuth (angleLeft, targetLeft);
+    getFilterDesignParamtersContinousAzimuth (angleRight, targetRight);
+
+    const auto depth = filterDepth * 0.01f;
+
+    for (auto* bands : { &targetLeft, &targetRight })
+        for (auto& band : *bands)
+            band.gainDb *= depth;
+
+    const auto c = (float) ((double) volume * 0.01);
+    const auto levelLeft = lookUp (volumeTable, angleLeft);
+    const auto levelRight = lookUp (volumeTable, angleRight);
+    const auto weightLeft = 1.0f / levelLeft;
+    const auto weightRight = 1.0f / levelRight;
+
+    std::array<float, 2> relative { 1.0f, 1.0f };
+
+    if (weightLeft <= weightRight)
+        relative[0] = weightLeft / weightRight;
+    else
+        relative[1] = weightRight / weightLeft;
+
+    const auto x = std::abs ((levelLeft - levelRight) * c) / sLevelDifferenceScale;
+    const auto boost = x < 1.0f ? 1.0f + x : 1.5f;
+
+    for (size_t ear = 0; ear < 2; ++ear)
+    {
+        const auto p = relative[ear];
+        float g;
+
+        if (c > 1.0f)
+        {
+            const auto d = 2.0f * (c - 1.0f);
+            g = d * (p * p) + (1.0f - d) * p;
+        }
+        else
+        {
+            g = (1.0f - c) + c * p;
+        }
+
+        targetGain[ear] = g * boost;
+    }
+
+    const auto latencyScale = (float) ((double) latency * 0.01);
+    const auto rateScale = (float) (getSampleRate() / sTableSampleRate);
+    targetLatency[0] = lookUp (latencyTable, angleLeft) * latencyScale * rateScale;
+    targetLatency[1] = lookUp (latencyTable, angleRight) * latencyScale * rateScale;
+
+    targetMix = mix * 0.01f;
+}
+
+void BrimsoltAudioProcessor::getFilterDesignParamtersContinousAzimuth (float angle, BandArray& out)
+{
+    const auto position = tablePositionOf (angle);
+
+    const auto rowOf = [this] (int entry, BandArray& row)
+    {
+        const auto* table = filterTable.data() + entry;
+        row[0] = { table[0], table[sTableEntries], 0.0f };
+        row[1] = { table[sHighShelfGainPlane], table[sHighShelfGainPlane + sTableEntries], 0.0f };
+
+        for (int k = 2; k < sNumBands; ++k)
+        {
+            const auto* plane = table + sFirstPeakPlane + sPeakStride * (k - 2);
+            row[(size_t) k] = { plane[0], plane[sTableEntries], plane[2 * sTableEntries] };
+        }
+    };
+
+    rowOf (position.hi, scratch);
+    rowOf (position.lo, out);
+
+    for (size_t k = 0; k < (size_t) sNumBands; ++k)
+    {
+        out[k].gainDb = interpolate (out[k].gainDb, scratch[k].gainDb, position.fraction);
+        out[k].frequencyHz = interpolate (out[k].frequencyHz, scratch[k].frequencyHz, position.fraction);
+        out[k].q = interpolate (out[k].q, scratch[k].q, position.fraction);
+    }
+}
+
+//==============================================================================
+void BrimsoltAudioProcessor::calculateLowShelf2FilterCoefficients (float frequency, float gainDb, float sampleRate, Filter* filter)
+{
+    const auto [a, k] = designInputs (frequency, gainDb, sampleRate);
+    const auto k2 = k * k;
+    const auto s = std::sqrt (a) * sRootTwo;
+    const auto den = 1.0f + sRootTwo * k + k2;
+
+    install (*filter,
+             (1.0f + s * k + a * k2) / den,
+             2.0f * (a * k2 - 1.0f) / den,
+             (1.0f - s * k + a * k2) / den,
+             2.0f * (k2 - 1.0f) / den,
+             (1.0f - sRootTwo * k + k2) / den);
+}
+
+void BrimsoltAudioProcessor::calculateHighShelf2FilterCoefficients (float frequency, float gainDb, float sampleRate, Filter* filter)
+{
+    const auto [a, k] = designInputs (frequency, gainDb, sampleRate);
+    const auto k2 = k * k;
+    const auto s = std::sqrt (a) * sRootTwo;
+    const auto den = 1.0f + sRootTwo * k + k2;
+
+    install (*filter,
+             (a + s * k + k2) / den,
+             2.0f * (k2 - a) / den,
+             (a - s * k + k2) / den,
+             2.0f * (k2 - 1.0f) / den,
+             (1.0f - sRootTwo * k + k2) / den);
+}
+
+void BrimsoltAudioProcessor::calculatePeak2FilterCoefficients (float frequency, float q, float gainDb, float sampleRate, Filter* filter)
+{
+    const auto [a, k] = designInputs (frequency, gainDb, sampleRate);
+    const auto k2 = k * k;
+    const auto limitedQ = juce::jlimit (0.5f, 10.0f, q);
+    const auto den = 1.0f + (1.0f / limitedQ) * k + k2;
+    const auto b1 = 2.0f * (k2 - 1.0f) / den;
+
+    install (*filter,
+             (1.0f + (a / limitedQ) * k + k2) / den,
+             b1,
+             (1.0f - (a / limitedQ) * k + k2) / den,
+             b1,
+             (1.0f - (1.0f / limitedQ) * k + k2) / den);
+}
+
+//==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new BrimsoltAudioProcessor();

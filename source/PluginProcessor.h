@@ -42,6 +42,12 @@ public:
     void calculateHighShelf2FilterCoefficients (float frequency, float gainDb, float sampleRate, Filter* filter);
     void calculatePeak2FilterCoefficients (float frequency, float q, float gainDb, float sampleRate, Filter* filter);
 
+    // Samples per smoothing step at a sample rate: 32 at 192 kHz and above, 16 at exactly 96 kHz, else 8.
+    static int subBlockLengthFor (double sampleRate) noexcept;
+
+    // Crossover cut-off: 1 kHz, or just below half the sample rate at very low rates.
+    static float crossoverCutoffFor (double sampleRate) noexcept;
+
     // Members are public so that tests and tools can observe the processing state.
     std::array<float, 11520> filterTable {};
     std::array<float, 180> volumeTable {};
@@ -64,6 +70,8 @@ public:
 
     Filter hpL1, hpR1, lpL1, lpR1, hpL2, hpR2, lpL2, lpR2;
 
+    // The capacity is derived from the latency table in prepareToPlay, so that the longest
+    // delay the table and the Latency range can ask for still fits at 192 kHz.
     DelayLine delayLeft { 128 };
     DelayLine delayRight { 128 };
 
@@ -74,6 +82,23 @@ public:
     float targetMix = 1.0f;
     float currentMix = 1.0f;
 
+    // The largest block the internal buffers hold; longer blocks are processed in pieces.
+    int preparedBlockSize = 0;
+
+    // The band values the equaliser coefficients were last designed from. A band whose values
+    // have not moved keeps its coefficients, which are exactly what a new design would give.
+    BandArray designedLeft {};
+    BandArray designedRight {};
+    bool designsValid = false;
+
 private:
+    void prepareDelayLines (double sampleRate, int samplesPerBlock);
+    void prepareCrossover (double sampleRate);
+    void processPiece (juce::AudioBuffer<float>& buffer);
+    void processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int offset, int length);
+    void smoothingStep();
+    void designEqualisers();
+    bool allValuesAtTarget() const noexcept;
+    void resetSignalState();
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimsoltAudioProcessor)
 };
