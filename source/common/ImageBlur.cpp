@@ -1,6 +1,7 @@
 #include "ImageBlur.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -11,20 +12,20 @@ namespace
         return { (radius + 2) / 3, (radius + 1) / 3, radius / 3 };
     }
 
+    // Division by the window length in 16.16 fixed point; sums never exceed 255 * window.
     struct BoxAverage
     {
         explicit BoxAverage (int boxRadius)
-            : window (2 * boxRadius + 1), reciprocal (1.0f / (float) window)
+            : multiplier ((std::uint32_t) ((65536.0 / (2 * boxRadius + 1)) + 0.5))
         {
         }
 
-        juce::uint8 operator() (int sum) const noexcept
+        juce::uint8 operator() (std::uint32_t sum) const noexcept
         {
-            return (juce::uint8) ((float) sum * reciprocal + 0.5f);
+            return (juce::uint8) ((sum * multiplier + 32768u) >> 16);
         }
 
-        int window;
-        float reciprocal;
+        std::uint32_t multiplier;
     };
 
     void horizontalPass (const juce::uint8* src, juce::uint8* dst, int width, int height, int channels, int r)
@@ -39,20 +40,39 @@ namespace
 
             for (int c = 0; c < channels; ++c)
             {
-                int sum = 0;
+                const auto* src = in + c;
+                auto* dst = out + c;
+                auto at = [channels] (int x) { return (size_t) x * (size_t) channels; };
+                std::uint32_t sum = 0;
 
                 for (int x = 0; x <= juce::jmin (r, width - 1); ++x)
-                    sum += in[x * channels + c];
+                    sum += src[at (x)];
 
-                for (int x = 0; x < width; ++x)
+                // The window enters the row, slides along it and leaves it; no tests inside.
+                const auto entering = juce::jmin (width, r);
+                const auto sliding = juce::jmax (entering, width - r - 1);
+                int x = 0;
+
+                for (; x < juce::jmin (entering, width - r - 1); ++x)
                 {
-                    out[x * channels + c] = average (sum);
+                    dst[at (x)] = average (sum);
+                    sum += src[at (x + r + 1)];
+                }
 
-                    if (x + r + 1 < width)
-                        sum += in[(x + r + 1) * channels + c];
+                for (; x < entering; ++x)
+                    dst[at (x)] = average (sum);
 
-                    if (x - r >= 0)
-                        sum -= in[(x - r) * channels + c];
+                for (; x < sliding; ++x)
+                {
+                    dst[at (x)] = average (sum);
+                    sum += src[at (x + r + 1)];
+                    sum -= src[at (x - r)];
+                }
+
+                for (; x < width; ++x)
+                {
+                    dst[at (x)] = average (sum);
+                    sum -= src[at (x - r)];
                 }
             }
         }
@@ -60,7 +80,7 @@ namespace
 
     // Runs down all columns at once, one row at a time, so memory is read in order.
     void verticalPass (const juce::uint8* src, juce::uint8* dst, int width, int height, int channels, int r,
-                       std::vector<int>& sums)
+                       std::vector<std::uint32_t>& sums)
     {
         const BoxAverage average (r);
         const auto rowBytes = (size_t) width * (size_t) channels;
@@ -109,7 +129,7 @@ namespace ImageBlur
 
         const auto bytes = (size_t) width * (size_t) height * (size_t) channels;
         std::vector<juce::uint8> scratch (bytes);
-        std::vector<int> sums;
+        std::vector<std::uint32_t> sums;
         auto* a = data;
         auto* b = scratch.data();
 

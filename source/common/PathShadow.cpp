@@ -20,6 +20,8 @@ void PathShadow::render (juce::Graphics& g, const juce::Path& path)
     if (! maskIsValid || scale != lastScale || path != lastPath)
     {
         mask = renderMask (path, scale, maskArea);
+        tinted = {};
+        findCoveredRuns();
         lastPath = path;
         lastScale = scale;
         maskIsValid = true;
@@ -29,12 +31,90 @@ void PathShadow::render (juce::Graphics& g, const juce::Path& path)
     if (! mask.isValid() || parameters.colour.isTransparent())
         return;
 
+    updateTint();
+
     const juce::Graphics::ScopedSaveState state (g);
-    g.setColour (parameters.colour);
-    g.drawImageTransformed (mask,
-                            juce::AffineTransform::translation (maskArea.getPosition().toFloat())
-                                .scaled (1.0f / scale),
-                            true);
+    g.setOpacity (parameters.colour.getFloatAlpha());
+
+    // Blending is paid per pixel, and rings and outlines leave most of their masks empty.
+    for (const auto& run : coveredRuns)
+        g.drawImageTransformed (tinted.getClippedImage (run),
+                                juce::AffineTransform::translation ((maskArea.getPosition() + run.getPosition()).toFloat())
+                                    .scaled (1.0f / scale));
+}
+
+void PathShadow::findCoveredRuns()
+{
+    coveredRuns.clear();
+
+    if (! mask.isValid())
+        return;
+
+    const juce::Image::BitmapData pixels (mask, juce::Image::BitmapData::readOnly);
+
+    auto tileIsCovered = [&pixels] (int x0, int y0, int x1, int y1)
+    {
+        for (int y = y0; y < y1; ++y)
+        {
+            const auto* line = pixels.getLinePointer (y);
+
+            for (int x = x0; x < x1; ++x)
+                if (line[x] != 0)
+                    return true;
+        }
+
+        return false;
+    };
+
+    for (int y0 = 0; y0 < pixels.height; y0 += tileSize)
+    {
+        const auto y1 = juce::jmin (pixels.height, y0 + tileSize);
+        int runStart = -1;
+
+        for (int x0 = 0; x0 < pixels.width; x0 += tileSize)
+        {
+            const auto covered = tileIsCovered (x0, y0, juce::jmin (pixels.width, x0 + tileSize), y1);
+
+            if (covered && runStart < 0)
+                runStart = x0;
+
+            if (! covered && runStart >= 0)
+            {
+                coveredRuns.emplace_back (runStart, y0, x0 - runStart, y1 - y0);
+                runStart = -1;
+            }
+        }
+
+        if (runStart >= 0)
+            coveredRuns.emplace_back (runStart, y0, pixels.width - runStart, y1 - y0);
+    }
+}
+
+void PathShadow::updateTint()
+{
+    const auto rgb = parameters.colour.withAlpha ((juce::uint8) 255);
+
+    if (tinted.isValid() && tintColour == rgb)
+        return;
+
+    tintColour = rgb;
+    tinted = juce::Image (juce::Image::ARGB, mask.getWidth(), mask.getHeight(), false, juce::SoftwareImageType());
+
+    const juce::Image::BitmapData source (mask, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData target (tinted, juce::Image::BitmapData::writeOnly);
+    const juce::PixelARGB opaque (255, rgb.getRed(), rgb.getGreen(), rgb.getBlue());
+
+    for (int y = 0; y < source.height; ++y)
+    {
+        const auto* m = source.getLinePointer (y);
+        auto* out = reinterpret_cast<juce::PixelARGB*> (target.getLinePointer (y));
+
+        for (int x = 0; x < source.width; ++x)
+        {
+            out[x] = opaque;
+            out[x].multiplyAlpha (m[x]);
+        }
+    }
 }
 
 void PathShadow::setColour (juce::Colour newColour) noexcept

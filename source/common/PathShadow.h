@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 /** Colour, blur radius, offset and spread of one shadow, in logical pixels. */
 struct ShadowParameters
 {
@@ -15,7 +17,8 @@ struct ShadowParameters
 
     The shadow is rendered as a blurred single-channel mask at the graphics context's physical
     pixel scale, so it stays sharp on a high-density display, and painted with the shadow's
-    colour. The mask is rendered again only when the path, the context's scale, the radius,
+    colour (kept as a tinted image, which the renderer blits far faster than it fills through
+    an image clip). The mask is rendered again only when the path, the context's scale, the radius,
     the offset or the spread change; colour and opacity are applied when painting and never
     cause a new render.
 */
@@ -43,6 +46,9 @@ public:
     /** Masks are never larger than this many pixels a side (larger shadows are not drawn). */
     static constexpr int maximumMaskSize = 16384;
 
+    /** Side of the tiles in which empty parts of a mask are skipped when painting. */
+    static constexpr int tileSize = 8;
+
 protected:
     /** Renders the finished mask in device pixels; `area` receives its place in device pixels. */
     virtual juce::Image renderMask (const juce::Path& path, float scale, juce::Rectangle<int>& area) const = 0;
@@ -58,8 +64,13 @@ protected:
 
 private:
     void invalidate() noexcept { maskIsValid = false; }
+    void updateTint();
+    void findCoveredRuns();
 
     juce::Image mask;
+    juce::Image tinted; // the mask in the colour's red, green and blue, fully opaque
+    juce::Colour tintColour;
+    std::vector<juce::Rectangle<int>> coveredRuns; // parts of the mask that hold any shadow
     juce::Rectangle<int> maskArea;
     juce::Path lastPath;
     float lastScale = 0.0f;

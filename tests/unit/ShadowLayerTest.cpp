@@ -161,6 +161,11 @@ TEST (PathShadowCacheTest, OpacityScalesTheDrawnShadowWithoutRendering)
     EXPECT_EQ (alphaAt (renderOnce (shadow, rect, 40), 20, 20), 255);
     shadow.setOpacity (0.5f);
     EXPECT_NEAR (alphaAt (renderOnce (shadow, rect, 40), 20, 20), 128, 1);
+    shadow.setColour (juce::Colour (0x80ff2000u));
+    const auto tinted = renderOnce (shadow, rect, 40).getPixelAt (20, 20);
+    EXPECT_NEAR (tinted.getAlpha(), 128, 1);
+    EXPECT_EQ (tinted.getRed(), 255);
+    EXPECT_NEAR (tinted.getGreen(), 0x20, 2);
     shadow.setOpacity (0.0f);
     EXPECT_EQ (alphaAt (renderOnce (shadow, rect, 40), 20, 20), 0);
     EXPECT_EQ (shadow.getRenderCount(), 1);
