@@ -354,8 +354,9 @@ void DravikSlider::paint (juce::Graphics& g)
 
 void DravikSlider::drawGlow (juce::Graphics& g, const juce::Path& path, int radius)
 {
-    DropShadow glow (juce::Colours::white.withAlpha (glowAlpha (hoverAmount)), radius, { 0, 0 }, 0);
-    glow.render (g, path);
+    barGlow.setColour (juce::Colours::white.withAlpha (glowAlpha (hoverAmount)));
+    barGlow.setRadius (radius);
+    barGlow.render (g, path);
 }
 
 void DravikSlider::drawKnob (juce::Graphics& g, float p)
@@ -382,8 +383,8 @@ void DravikSlider::drawKnob (juce::Graphics& g, float p)
     if (hoverAmount > 0.01f)
         drawGlow (g, ring, 24);
 
-    DropShadow (juce::Colour (0x26ffffffu), 2, { 1, 1 }).render (g, ring);
-    DropShadow (juce::Colour (0x33fe4c46u), 2, { -1, -1 }).render (g, ring);
+    knobDropShadow1.render (g, ring);
+    knobDropShadow2.render (g, ring);
 
     g.setColour (juce::Colour (0x19ffffffu));
     g.fillPath (ring);
@@ -404,9 +405,9 @@ void DravikSlider::drawKnob (juce::Graphics& g, float p)
     g.setGradientFill (darkGlow);
     g.fillPath (ring);
 
-    InnerShadow (juce::Colour (0xfff1a9a9u), 2, { -1, -1 }).render (g, ring);
-    InnerShadow (juce::Colour (0x33a23b39u), 5, { 1, 1 }).render (g, ring);
-    InnerShadow (juce::Colour (0x59a75858u), 5, { 1, 1 }).render (g, ring);
+    knobInnerShadow1.render (g, ring);
+    knobInnerShadow2.render (g, ring);
+    knobInnerShadow3.render (g, ring);
 
     drawCircle (g, p1.x, p1.y, thumbSize * 0.5f);
 }
@@ -471,6 +472,9 @@ void DravikSlider::drawSwitch (juce::Graphics& g, float p)
 
     blurredPillImage = pillImage.createCopy();
     ImageBlur::blur (blurredPillImage, (int) juce::jmin (blurRadius, (size_t) 1024));
+
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setOpacity (1.0f); // images are drawn at the opacity of the current colour
     g.drawImageAt (blurredPillImage, 0, 0);
 }
 
@@ -594,8 +598,10 @@ void DravikSlider::drawGradientRectInner (juce::Graphics& g, float centreX, floa
     }
 
     const auto segment = roundedBar (centreX - thickness * 0.5f, top, thickness, bottom - top, thickness * 0.5f);
-    DropShadow (j_config.sliderShadowColours[0], 2, { 1, 1 }).render (g, segment);
-    DropShadow (j_config.sliderShadowColours[1], 2, { -1, -1 }).render (g, segment);
+    segmentDropShadow1.setColour (j_config.sliderShadowColours[0]);
+    segmentDropShadow1.render (g, segment);
+    segmentDropShadow2.setColour (j_config.sliderShadowColours[1]);
+    segmentDropShadow2.render (g, segment);
 
     g.setColour (j_config.rectInnerColour);
     g.fillPath (segment);
@@ -616,15 +622,17 @@ void DravikSlider::drawCircle (juce::Graphics& g, float centreX, float centreY, 
     juce::Path disc;
     disc.addEllipse (centreX - r, centreY - r, 2.0f * r, 2.0f * r);
 
-    DropShadow (opaque (j_config.knobColours[0]), 6, { 2, 2 }).render (g, disc);
+    thumbDropShadow.setColour (opaque (j_config.knobColours[0]));
+    thumbDropShadow.render (g, disc);
 
     g.setColour (juce::Colours::white);
     g.fillPath (disc);
     g.setColour (j_config.knobColours[1].withAlpha ((juce::uint8) 0x33));
     g.fillPath (disc);
 
-    InnerShadow (juce::Colours::white, 10, { -3, -1 }).render (g, disc);
-    InnerShadow (j_config.knobColours[0].withAlpha ((juce::uint8) 0x1a), 10, { 3, 1 }).render (g, disc);
+    thumbInnerShadow1.render (g, disc);
+    thumbInnerShadow2.setColour (j_config.knobColours[0].withAlpha ((juce::uint8) 0x1a));
+    thumbInnerShadow2.render (g, disc);
 
     // The start uses the unscaled radius and the end the hover-scaled one.
     const auto diagonal = r / std::sqrt (2.0f);

@@ -127,6 +127,20 @@ private:
     void drawGlow (juce::Graphics& g, const juce::Path& path, int radius);
     void updateTrackPath (float centreX, float top, float thickness, float length);
 
+    // The shadows that each drawing makes with fixed parameters are kept here as well, so that
+    // their masks are reused while their shapes stay put; only their colours are set per drawing.
+    DropShadow barGlow { juce::Colours::white, 24 };
+    DropShadow knobDropShadow1 { juce::Colour (0x26ffffffu), 2, { 1, 1 } };
+    DropShadow knobDropShadow2 { juce::Colour (0x33fe4c46u), 2, { -1, -1 } };
+    InnerShadow knobInnerShadow1 { juce::Colour (0xfff1a9a9u), 2, { -1, -1 } };
+    InnerShadow knobInnerShadow2 { juce::Colour (0x33a23b39u), 5, { 1, 1 } };
+    InnerShadow knobInnerShadow3 { juce::Colour (0x59a75858u), 5, { 1, 1 } };
+    DropShadow segmentDropShadow1 { juce::Colours::transparentBlack, 2, { 1, 1 } };
+    DropShadow segmentDropShadow2 { juce::Colours::transparentBlack, 2, { -1, -1 } };
+    DropShadow thumbDropShadow { juce::Colours::transparentBlack, 6, { 2, 2 } };
+    InnerShadow thumbInnerShadow1 { juce::Colours::white, 10, { -3, -1 } };
+    InnerShadow thumbInnerShadow2 { juce::Colours::transparentBlack, 10, { 3, 1 } };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DravikSlider)
 };
 
