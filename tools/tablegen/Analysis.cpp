@@ -166,12 +166,17 @@ double onsetSamples (const std::vector<double>& response)
     return 0.0;
 }
 
-double spectralDistortionDb (const std::vector<double>& rendered, const std::vector<double>& measured,
+std::vector<double> analysisPower (const std::vector<double>& response)
+{
+    return powerSpectrum (response, sAnalysisSize);
+}
+
+double spectralDistortionDb (const std::vector<double>& renderedPower, const std::vector<double>& measuredPower,
                              double sampleRate)
 {
     const auto grid = logGrid (1000.0, 16000.0, 24.0);
-    const auto r = smoothedLevelsDb (powerSpectrum (rendered, sAnalysisSize), sampleRate, grid, 3.0);
-    const auto m = smoothedLevelsDb (powerSpectrum (measured, sAnalysisSize), sampleRate, grid, 3.0);
+    const auto r = smoothedLevelsDb (renderedPower, sampleRate, grid, 3.0);
+    const auto m = smoothedLevelsDb (measuredPower, sampleRate, grid, 3.0);
     double mean = 0.0;
     for (size_t i = 0; i < grid.size(); ++i)
         mean += r[i] - m[i];
@@ -182,12 +187,11 @@ double spectralDistortionDb (const std::vector<double>& rendered, const std::vec
     return std::sqrt (sum / (double) grid.size());
 }
 
-double interauralLevelDifferenceDb (const std::vector<double>& left, const std::vector<double>& right,
+double interauralLevelDifferenceDb (const std::vector<double>& leftPower, const std::vector<double>& rightPower,
                                     double sampleRate, double centreHz)
 {
     const auto lo = centreHz / std::sqrt (2.0), hi = centreHz * std::sqrt (2.0);
-    return bandLevelDb (powerSpectrum (left, sAnalysisSize), sampleRate, lo, hi)
-         - bandLevelDb (powerSpectrum (right, sAnalysisSize), sampleRate, lo, hi);
+    return bandLevelDb (leftPower, sampleRate, lo, hi) - bandLevelDb (rightPower, sampleRate, lo, hi);
 }
 
 } // namespace brimsolt::tables

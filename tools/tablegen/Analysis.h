@@ -29,13 +29,17 @@ std::vector<double> logGrid (double lowHz, double highHz, double pointsPerOctave
 // peak, refined by linear interpolation between the two upsampled points around the crossing.
 double onsetSamples (const std::vector<double>& response);
 
-// Spectral distortion of one ear: both responses third-octave smoothed on a logarithmic grid
-// from 1 to 16 kHz, the mean dB difference removed, then the RMS of the remaining difference.
-double spectralDistortionDb (const std::vector<double>& rendered, const std::vector<double>& measured,
+// Power spectrum on the analysis grid used by the comparisons below (8192 points).
+std::vector<double> analysisPower (const std::vector<double>& response);
+
+// Spectral distortion of one ear from two analysis spectra: both third-octave smoothed on a
+// logarithmic grid from 1 to 16 kHz, the mean dB difference removed, then the RMS of the rest.
+double spectralDistortionDb (const std::vector<double>& renderedPower, const std::vector<double>& measuredPower,
                              double sampleRate);
 
-// Interaural level difference (left over right) in the octave band centred at centreHz, in dB.
-double interauralLevelDifferenceDb (const std::vector<double>& left, const std::vector<double>& right,
+// Interaural level difference (left over right) in the octave band centred at centreHz, in dB,
+// from the two ears' analysis spectra.
+double interauralLevelDifferenceDb (const std::vector<double>& leftPower, const std::vector<double>& rightPower,
                                     double sampleRate, double centreHz);
 
 } // namespace brimsolt::tables

@@ -81,17 +81,20 @@ AzimuthResult compareAzimuth (const MeasuredSet& measured, const Renderer& rende
     measured.ears (azimuthDeg, ml, mr);
     render (azimuthDeg, rl, rr);
 
+    const auto mlPower = analysisPower (ml), mrPower = analysisPower (mr);
+    const auto rlPower = analysisPower (rl), rrPower = analysisPower (rr);
+
     AzimuthResult result;
     result.azimuthDeg = azimuthDeg;
     result.itdMeasuredUs = (onsetSamples (ml) - onsetSamples (mr)) * sMicrosecondsPerSample;
     result.itdRenderedUs = (onsetSamples (rl) - onsetSamples (rr)) * sMicrosecondsPerSample;
     for (size_t b = 0; b < ildBandsHz.size(); ++b)
     {
-        result.ildMeasuredDb[b] = interauralLevelDifferenceDb (ml, mr, referenceRate, ildBandsHz[b]);
-        result.ildRenderedDb[b] = interauralLevelDifferenceDb (rl, rr, referenceRate, ildBandsHz[b]);
+        result.ildMeasuredDb[b] = interauralLevelDifferenceDb (mlPower, mrPower, referenceRate, ildBandsHz[b]);
+        result.ildRenderedDb[b] = interauralLevelDifferenceDb (rlPower, rrPower, referenceRate, ildBandsHz[b]);
     }
-    result.distortionLeftDb = spectralDistortionDb (rl, ml, referenceRate);
-    result.distortionRightDb = spectralDistortionDb (rr, mr, referenceRate);
+    result.distortionLeftDb = spectralDistortionDb (rlPower, mlPower, referenceRate);
+    result.distortionRightDb = spectralDistortionDb (rrPower, mrPower, referenceRate);
     return result;
 }
 
@@ -139,7 +142,7 @@ bool meetsGoals (const QualityFigures& f)
 
 std::string markdownTable (const QualityFigures& f)
 {
-    std::string text = "| figure | measured | goal |\n|---|---|---|\n";
+    std::string text = "| figure | value | goal |\n|---|---|---|\n";
     const auto line = [&text] (const char* name, double value, const char* unit, double goal)
     {
         char buffer[200];

@@ -85,10 +85,14 @@ std::vector<Row> TableGenerator::fitRows (const std::vector<float>& delayGuess, 
     // Refine in place, pulling each entry toward the mean of both neighbours, which also closes
     // the circle between the last entry and the first.
     FitSettings refine { settings.refineIterations, settings.gainPenalty, settings.refineContinuity };
+    // Passes alternate in direction so that no side of the circle is favoured.
     for (int pass = 0; pass < refinePasses; ++pass)
-        for (int i = 0; i < numEntries; ++i)
+        for (int step = 0; step < numEntries; ++step)
+        {
+            const auto i = pass % 2 == 0 ? step : numEntries - 1 - step;
             rows[(size_t) i] = fits[(size_t) i].fit (rows[(size_t) i],
                                                      { rows[(size_t) wrap (i - 1)], rows[(size_t) wrap (i + 1)] }, refine);
+        }
 
     for (int i = 0; i < numEntries; ++i)
         entryReports[(size_t) i].fitErrorDb = fits[(size_t) i].errorDb (rows[(size_t) i]);

@@ -11,18 +11,19 @@ namespace brimsolt::tables
 struct GeneratorSettings
 {
     double targetSmoothing = 6.0;   // the measured magnitude is smoothed over 1/targetSmoothing octave
-    double fitLowHz = 1000.0, fitHighHz = 20000.0;
+    // From just below the crossover, so that the region where both bands meet is matched too.
+    double fitLowHz = 700.0, fitHighHz = 20000.0;
     double pointsPerErb = 6.0;
     double levelLowHz = 354.0, levelHighHz = 707.0; // band that sets the level figure (below the crossover)
     double largestFigure = 6.7;                     // level figure of the quietest ear
     int firstIterations = 400;
     int sweepIterations = 60;
-    int refinePasses = 2;
-    int refineIterations = 30;
+    int refinePasses = 8;
+    int refineIterations = 15;
     int delayPasses = 1;           // refinement passes after the delays are known
     double gainPenalty = 1.0e-4;
-    double sweepContinuity = 0.02;
-    double refineContinuity = 0.02;
+    double sweepContinuity = 0.2;
+    double refineContinuity = 0.4;
 };
 
 // What the generator measured and fitted for one entry, for reporting.

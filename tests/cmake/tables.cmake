@@ -1,0 +1,18 @@
+# Azimuth tables: the committed tables equal a fresh run of the generator, keep the properties
+# the processing relies on, and rendered through the processor meet the quality goals against
+# the measured set. Label "tables".
+file(GLOB BRIMSOLT_TABLE_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tables/*.cpp")
+add_executable(BrimsoltTableTests ${BRIMSOLT_TABLE_TEST_SOURCES} "${CMAKE_CURRENT_SOURCE_DIR}/unit/TestMain.cpp")
+brimsolt_link_shared_code(BrimsoltTableTests)
+target_link_libraries(BrimsoltTableTests PRIVATE BrimsoltTableCore GTest::gtest)
+target_compile_definitions(BrimsoltTableTests PRIVATE
+    BRIMSOLT_TABLE_REPORT_DEFAULT_DIR="${CMAKE_BINARY_DIR}/test-artefacts/tables")
+gtest_discover_tests(BrimsoltTableTests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS tables)
+
+add_test(NAME TablesEqualAFreshGeneratorRun
+    COMMAND "${CMAKE_COMMAND}"
+        -DGENERATOR=$<TARGET_FILE:BrimsoltTableGen>
+        -DFRESH=${CMAKE_BINARY_DIR}/test-artefacts/tables-fresh
+        -DCOMMITTED=${PROJECT_SOURCE_DIR}/resources
+        -P "${PROJECT_SOURCE_DIR}/tools/tablegen/CompareTables.cmake")
+set_tests_properties(TablesEqualAFreshGeneratorRun PROPERTIES LABELS tables TIMEOUT 600)
