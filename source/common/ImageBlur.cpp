@@ -78,44 +78,44 @@ namespace
         }
     }
 
-    // Runs down all columns at once, one row at a time, so memory is read in order.
+    // Runs down all columns at once, one row at a time, so memory is read in order and the
+    // loops over a row vectorise (the restrict qualifiers tell the compiler the rows and the
+    // sums never overlap, which byte pointers could otherwise do).
     void verticalPass (const juce::uint8* src, juce::uint8* dst, int width, int height, int channels, int r,
-                       std::vector<std::uint32_t>& sums)
+                       std::vector<std::uint32_t>& sumStorage)
     {
         const BoxAverage average (r);
         const auto rowBytes = (size_t) width * (size_t) channels;
-        sums.assign (rowBytes, 0);
+        sumStorage.assign (rowBytes, 0);
+        auto* __restrict sums = sumStorage.data();
 
-        for (int y = 0; y <= juce::jmin (r, height - 1); ++y)
+        auto addRow = [sums, rowBytes] (const juce::uint8* __restrict in)
         {
-            const auto* in = src + (size_t) y * rowBytes;
-
             for (size_t i = 0; i < rowBytes; ++i)
                 sums[i] += in[i];
-        }
+        };
+
+        auto subtractRow = [sums, rowBytes] (const juce::uint8* __restrict in)
+        {
+            for (size_t i = 0; i < rowBytes; ++i)
+                sums[i] -= in[i];
+        };
+
+        for (int y = 0; y <= juce::jmin (r, height - 1); ++y)
+            addRow (src + (size_t) y * rowBytes);
 
         for (int y = 0; y < height; ++y)
         {
-            auto* out = dst + (size_t) y * rowBytes;
+            auto* __restrict out = dst + (size_t) y * rowBytes;
 
             for (size_t i = 0; i < rowBytes; ++i)
                 out[i] = average (sums[i]);
 
             if (y + r + 1 < height)
-            {
-                const auto* in = src + (size_t) (y + r + 1) * rowBytes;
-
-                for (size_t i = 0; i < rowBytes; ++i)
-                    sums[i] += in[i];
-            }
+                addRow (src + (size_t) (y + r + 1) * rowBytes);
 
             if (y - r >= 0)
-            {
-                const auto* in = src + (size_t) (y - r) * rowBytes;
-
-                for (size_t i = 0; i < rowBytes; ++i)
-                    sums[i] -= in[i];
-            }
+                subtractRow (src + (size_t) (y - r) * rowBytes);
         }
     }
 }
