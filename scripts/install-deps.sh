@@ -14,6 +14,7 @@ packages=(
   xvfb xdotool imagemagick x11-apps
   fonts-inter fonts-dejavu-core
   python3 python3-fonttools python3-numpy
+  locales
 )
 
 sudo_cmd=()
@@ -28,4 +29,9 @@ if [ "${#missing[@]}" -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update
   "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# A decimal-comma locale for the tests that check number formatting independent of the user's locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
