@@ -41,7 +41,19 @@ std::string reportDocument (const QualityFigures& figures)
            "eight times upsampled response.\n"
            "- ILD: left over right power in the octave bands from 500 Hz to 8 kHz; mean error per band.\n\n"
            + markdownTable (figures)
-           + "\n![ITD and ILD against azimuth, measured beside rendered](table-quality.png)\n";
+           + "\n![ITD and ILD against azimuth, measured beside rendered](table-quality.png)\n\n"
+             "## How the tables are made\n\n"
+             "- Level figures: the reciprocal of each entry's measured level from 354 to 707 Hz (below the "
+             "crossover), one scale for all entries so that the quietest ear's figure is 6.7.\n"
+             "- Delays: the measured arrival minus the arrival of the processor's own chain for the entry's "
+             "equaliser, counted from the earliest, in samples at 48 kHz, quantised to 1/32 sample.\n"
+             "- Equalisers: a Levenberg-Marquardt fit of the realised ear response (crossover, low band and "
+             "the delay line's interpolation loss included) to the sixth-octave smoothed measured magnitude "
+             "relative to the ear's level, 700 Hz to 20 kHz on an ERB-rate grid; each entry starts from its "
+             "neighbour and is held near its neighbours, in a fixed order and with fixed iteration counts.\n\n"
+             "Renew the tables with `build/tools/tablegen/BrimsoltTableGen resources/` (about a minute; "
+             "the test `TablesEqualAFreshGeneratorRun` checks that they equal a fresh run) and this report with "
+             "`BRIMSOLT_TABLE_REPORT_DIR=$PWD/docs build/tests/BrimsoltTableTests --gtest_filter=TableQuality.*`.\n";
 }
 
 void writeReport (const std::vector<AzimuthResult>& results, const QualityFigures& figures)

@@ -1,13 +1,43 @@
 #include "TableGenerator.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+
+#if defined(__linux__) && defined(__GLIBC__)
+ #include <unistd.h>
+#endif
+
+namespace
+{
+// The C library chooses its math routines (exp, log, pow, sin, tan, ...) by processor features, and
+// the FMA and AVX2 variants differ from the baseline ones in their last bits; the fit would follow
+// them to other tables. The generator therefore runs itself again with the baseline routines, so
+// that every x86-64 machine with this C library writes the same bytes.
+void useBaselineMathRoutines (char** argv)
+{
+#if defined(__linux__) && defined(__GLIBC__)
+    if (std::getenv ("BRIMSOLT_TABLEGEN_BASELINE") != nullptr)
+        return;
+    std::string tunables = "glibc.cpu.hwcaps=-AVX2_Usable,-FMA_Usable,-AVX2,-FMA,-FMA4";
+    if (const auto* existing = std::getenv ("GLIBC_TUNABLES"))
+        tunables = std::string (existing) + ":" + tunables;
+    setenv ("GLIBC_TUNABLES", tunables.c_str(), 1);
+    setenv ("BRIMSOLT_TABLEGEN_BASELINE", "1", 1);
+    execv ("/proc/self/exe", argv);
+#else
+    (void) argv;
+#endif
+}
+} // namespace
 
 // Writes filter.bin, volume.bin and latency.bin fitted to the measured set.
 // Usage: BrimsoltTableGen [--sofa PATH] [--quiet] OUTPUT_FOLDER
 int main (int argc, char** argv)
 {
+    useBaselineMathRoutines (argv);
+
     std::string sofaPath = brimsolt::tables::MeasuredSet::defaultPath();
     std::string output;
     bool quiet = false;
