@@ -36,6 +36,9 @@ bool isAcceptable (const char* data, size_t size)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize (int*, char***);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     // Kept alive until the process ends: destroying it among the other statics at exit would run
