@@ -1,0 +1,100 @@
+// Host-style concurrency: automation and state save and restore on their own threads while the
+// audio thread processes blocks. Run under ThreadSanitizer in CI, where any data race fails it.
+
+#include "BinauralTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace binaural_test;
+
+namespace
+{
+constexpr int sBlockSize = 256;
+constexpr int sBlocks = 3000;
+
+bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (channel, i)))
+                return false;
+
+    return true;
+}
+} // namespace
+
+TEST (BinauralThreads, AutomationAndStateCallsWhileBlocksAreProcessed)
+{
+    BrimsoltAudioProcessor processor;
+    prepare (processor, 48000.0, sBlockSize);
+
+    std::atomic<bool> audioDone { false };
+    std::atomic<int> nonFiniteBlocks { 0 };
+    std::atomic<int> stateRounds { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, sBlockSize);
+        juce::Random random (1);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < sBlocks; ++block)
+        {
+            fillNoise (buffer, random);
+
+            // The framework holds this lock around every block.
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            processor.processBlock (buffer, midi);
+
+            if (! allFinite (buffer))
+                ++nonFiniteBlocks;
+        }
+
+        audioDone = true;
+    });
+
+    std::thread automation ([&]
+    {
+        juce::Random random (2);
+
+        while (! audioDone)
+        {
+            auto* parameter = processor.getParameters()[random.nextInt (5)];
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (random.nextFloat());
+            parameter->endChangeGesture();
+        }
+    });
+
+    std::thread state ([&]
+    {
+        while (! audioDone)
+        {
+            juce::MemoryBlock saved;
+            processor.getStateInformation (saved);
+            processor.setStateInformation (saved.getData(), (int) saved.getSize());
+            ++stateRounds;
+        }
+    });
+
+    audio.join();
+    automation.join();
+    state.join();
+
+    EXPECT_EQ (nonFiniteBlocks.load(), 0);
+    EXPECT_GT (stateRounds.load(), 0);
+
+    // Once the other threads are quiet, the next block takes the values they left behind.
+    const auto azimuth = setParameter (processor, azimuthParameter, 90.0f);
+    const auto mix = setParameter (processor, mixParameter, 40.0f);
+    juce::AudioBuffer<float> buffer (2, sBlockSize);
+    buffer.clear();
+    processOnce (processor, buffer);
+
+    EXPECT_EQ (azimuth, 90.0f);
+    EXPECT_EQ (processor.targetMix, mix * 0.01f);
+    EXPECT_FALSE (processor.parametersChanged.load());
+}
