@@ -3,7 +3,8 @@
 // transitions, for many block lengths at the usual sample rates.
 //
 // The replacements count only while the calling thread has switched counting on, so the rest of
-// the test program is unaffected. Sanitizer builds bring their own allocator; there the test skips.
+// the test program is unaffected. Sanitizer builds bring their own allocator; there, and with
+// MSVC, the test skips.
 
 #include "BinauralTestSupport.h"
 
@@ -27,7 +28,14 @@
  #define BRIMSOLT_SANITIZED_BUILD 0
 #endif
 
-#if ! BRIMSOLT_SANITIZED_BUILD && defined(__GLIBC__)
+// MSVC's runtime has no std::aligned_alloc to build the replacements on.
+#if ! BRIMSOLT_SANITIZED_BUILD && ! defined(_MSC_VER)
+ #define BRIMSOLT_COUNT_NEW 1
+#else
+ #define BRIMSOLT_COUNT_NEW 0
+#endif
+
+#if BRIMSOLT_COUNT_NEW && defined(__GLIBC__)
  #define BRIMSOLT_COUNT_MALLOC 1
 #else
  #define BRIMSOLT_COUNT_MALLOC 0
@@ -69,7 +77,11 @@ struct HeapCounter
              + ", malloc " + std::to_string (sMallocCalls.load()) + ", free " + std::to_string (sFreeCalls.load());
     }
 };
+} // namespace
 
+#if BRIMSOLT_COUNT_NEW
+namespace
+{
 void* allocateOrThrow (std::size_t size)
 {
     if (auto* memory = std::malloc (size == 0 ? 1 : size))
@@ -90,7 +102,6 @@ void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
 }
 } // namespace
 
-#if ! BRIMSOLT_SANITIZED_BUILD
 void* operator new (std::size_t size) { countOn (sNewCalls); return allocateOrThrow (size); }
 void* operator new[] (std::size_t size) { countOn (sNewCalls); return allocateOrThrow (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept { countOn (sNewCalls); return std::malloc (size == 0 ? 1 : size); }
@@ -176,8 +187,8 @@ std::vector<int> blockSizesToCheck()
 
 TEST (RealTimeSafety, CounterSeesHeapTraffic)
 {
-    if (BRIMSOLT_SANITIZED_BUILD)
-        GTEST_SKIP() << "sanitizer builds replace the allocator";
+    if (! BRIMSOLT_COUNT_NEW)
+        GTEST_SKIP() << "no counting allocator in this build";
 
     HeapCounter counter;
     sKeep = new int (1);
@@ -199,8 +210,8 @@ class RealTimeSafetyAtRate : public ::testing::TestWithParam<double>
 
 TEST_P (RealTimeSafetyAtRate, ProcessBlockNeverTouchesTheHeap)
 {
-    if (BRIMSOLT_SANITIZED_BUILD)
-        GTEST_SKIP() << "sanitizer builds replace the allocator";
+    if (! BRIMSOLT_COUNT_NEW)
+        GTEST_SKIP() << "no counting allocator in this build";
 
     const auto rate = GetParam();
     constexpr int prepared = 4096;
