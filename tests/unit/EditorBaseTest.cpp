@@ -351,25 +351,37 @@ TEST_F (EditorBase, SliderAndParameterMoveEachOther)
     }
 }
 
-TEST_F (EditorBase, EditorOpenedAfterARestoreShowsTheRestoredValues)
+TEST_F (EditorBase, SlidersShowRestoredStatesBeforeAndAfterOpening)
 {
-    const float restored[] = { -90.0f, 12.5f, 140.0f, 0.0f, 33.0f };
-    juce::MemoryBlock state;
+    const auto stateWith = [] (const std::array<float, 5>& values)
     {
         BrimsoltAudioProcessor source;
         for (int i = 0; i < 5; ++i)
         {
             auto* p = source.valueTreeState.getParameter (j_config.paramIds[(size_t) i]);
-            p->setValueNotifyingHost (p->convertTo0to1 (restored[i]));
+            p->setValueNotifyingHost (p->convertTo0to1 (values[(size_t) i]));
         }
-        source.getStateInformation (state);
-    }
 
-    processor.setStateInformation (state.getData(), (int) state.getSize());
+        juce::MemoryBlock state;
+        source.getStateInformation (state);
+        return state;
+    };
+
+    const std::array<float, 5> beforeOpening { -90.0f, 12.5f, 140.0f, 0.0f, 33.0f };
+    const std::array<float, 5> whileOpen { 175.5f, 150.0f, 1.0f, 75.25f, 0.0f };
+
+    const auto first = stateWith (beforeOpening);
+    processor.setStateInformation (first.getData(), (int) first.getSize());
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     auto* product = dynamic_cast<BrimsoltAudioProcessorEditor*> (editor.get());
     ASSERT_NE (product, nullptr);
 
     for (int i = 0; i < 5; ++i)
-        EXPECT_NEAR (slider (*product, i).getValue(), restored[i], 1e-3) << "slider " << i;
+        EXPECT_NEAR (slider (*product, i).getValue(), beforeOpening[(size_t) i], 1e-3) << "slider " << i;
+
+    const auto second = stateWith (whileOpen);
+    processor.setStateInformation (second.getData(), (int) second.getSize());
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR (slider (*product, i).getValue(), whileOpen[(size_t) i], 1e-3) << "slider " << i;
 }
