@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
@@ -32,57 +31,6 @@ namespace
     {
         return runTool ({ "sh", "-c", "command -v " + name });
     }
-
-    // A bare X server (no window manager) does not know the atoms WM_PROTOCOLS and WM_STATE, which
-    // the framework's windows look up without creating them; its X calls then fail with BadAtom.
-    // Interning them here, on a connection held open for the whole test, keeps them on the server.
-    class WindowManagerAtoms
-    {
-    public:
-        WindowManagerAtoms()
-        {
-            library = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-            if (library == nullptr)
-                return;
-
-            using OpenDisplay = void* (*) (const char*);
-            using InternAtom = unsigned long (*) (void*, const char*, int);
-            using Flush = int (*) (void*);
-            auto open = reinterpret_cast<OpenDisplay> (dlsym (library, "XOpenDisplay"));
-            auto intern = reinterpret_cast<InternAtom> (dlsym (library, "XInternAtom"));
-            auto flush = reinterpret_cast<Flush> (dlsym (library, "XFlush"));
-            closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (library, "XCloseDisplay"));
-
-            if (open == nullptr || intern == nullptr || flush == nullptr || closeDisplay == nullptr)
-                return;
-
-            display = open (nullptr);
-            if (display == nullptr)
-                return;
-
-            for (auto* name : { "WM_PROTOCOLS", "WM_STATE", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING" })
-                intern (display, name, 0);
-
-            flush (display);
-        }
-
-        ~WindowManagerAtoms()
-        {
-            if (display != nullptr)
-                closeDisplay (display);
-
-            if (library != nullptr)
-                dlclose (library);
-        }
-
-        bool ready() const noexcept { return display != nullptr; }
-
-    private:
-        using CloseDisplay = int (*) (void*);
-        void* library = nullptr;
-        void* display = nullptr;
-        CloseDisplay closeDisplay = nullptr;
-    };
 
     // Collects a child process's output on a thread of its own, so the test can wait for a line.
     class OutputCollector : private juce::Thread
@@ -198,8 +146,6 @@ namespace
             for (auto* tool : { "xdotool", "import" })
                 ASSERT_TRUE (toolExists (tool)) << tool << " is missing (scripts/install-deps.sh installs it)";
 
-            ASSERT_TRUE (atoms.ready()) << "cannot connect to the X display";
-
             ASSERT_TRUE (host.start (juce::StringArray { BRIMSOLT_HOST_TOOL, "editor", BRIMSOLT_VST3_BUNDLE, "--seconds", "600" },
                                      juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
             output = std::make_unique<OutputCollector> (host);
@@ -309,7 +255,6 @@ namespace
             juce::PNGImageFormat().writeImageToStream (image, stream);
         }
 
-        WindowManagerAtoms atoms;
         juce::ChildProcess host;
         std::unique_ptr<OutputCollector> output;
     };

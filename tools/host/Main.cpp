@@ -4,7 +4,9 @@
 #include "HostedPlugin.h"
 #include "ModuleFacts.h"
 #include "Render.h"
+#include "WindowManagerAtoms.h"
 
+#include <cstring>
 #include <iostream>
 
 namespace
@@ -223,6 +225,11 @@ int editorCommand (const juce::File& bundle, const Arguments& arguments)
 
 int main (int argc, char* argv[])
 {
+    // The framework looks its window-manager atoms up while it starts, so they must exist first.
+    std::unique_ptr<WindowManagerAtoms> atoms;
+    if (argc > 1 && std::strcmp (argv[1], "editor") == 0)
+        atoms = std::make_unique<WindowManagerAtoms>();
+
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     Arguments arguments;

@@ -1,0 +1,47 @@
+#include "WindowManagerAtoms.h"
+
+#include <juce_core/juce_core.h>
+
+#if JUCE_LINUX || JUCE_BSD
+ #include <dlfcn.h>
+
+namespace
+{
+using OpenDisplay = void* (*) (const char*);
+using InternAtom = unsigned long (*) (void*, const char*, int);
+using Flush = int (*) (void*);
+using CloseDisplay = int (*) (void*);
+} // namespace
+
+WindowManagerAtoms::WindowManagerAtoms()
+{
+    library = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return;
+
+    auto open = reinterpret_cast<OpenDisplay> (dlsym (library, "XOpenDisplay"));
+    auto intern = reinterpret_cast<InternAtom> (dlsym (library, "XInternAtom"));
+    auto flush = reinterpret_cast<Flush> (dlsym (library, "XFlush"));
+
+    if (open == nullptr || intern == nullptr || flush == nullptr || (display = open (nullptr)) == nullptr)
+        return;
+
+    for (auto* name : { "WM_PROTOCOLS", "WM_STATE", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING" })
+        intern (display, name, 0);
+
+    flush (display);
+}
+
+WindowManagerAtoms::~WindowManagerAtoms()
+{
+    if (display != nullptr)
+        if (auto close = reinterpret_cast<CloseDisplay> (dlsym (library, "XCloseDisplay")))
+            close (display);
+
+    if (library != nullptr)
+        dlclose (library);
+}
+#else
+WindowManagerAtoms::WindowManagerAtoms() {}
+WindowManagerAtoms::~WindowManagerAtoms() {}
+#endif
