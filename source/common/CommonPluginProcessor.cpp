@@ -25,6 +25,27 @@ ParameterSpec makeContinuousSpec (float start, float end, float defaultValue)
 
 constexpr juce::uint32 sStateMagic = 0x21324356; // "VC2!"
 constexpr int sStateHeaderSize = 8;
+
+// The framework's parser never returns from a processing instruction inside an element's content
+// that is followed by text. A state holds only the leading XML declaration, so any other
+// processing instruction marks a block that is not ours.
+bool hasProcessingInstructionAfterDeclaration (const juce::String& document)
+{
+    auto searchFrom = 0;
+    const auto first = document.indexOf ("<?");
+
+    if (first >= 0 && document.substring (0, first).trim().isEmpty())
+    {
+        const auto declarationEnd = document.indexOf (first, "?>");
+
+        if (declarationEnd < 0)
+            return true;
+
+        searchFrom = declarationEnd + 2;
+    }
+
+    return document.indexOf (searchFrom, "<?") >= 0;
+}
 } // namespace
 
 jproj_config::jproj_config()
@@ -203,7 +224,12 @@ void CommonAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (textLength == 0 || ! juce::CharPointer_UTF8::isValidString (text, textLength))
         return;
 
-    const auto xml = juce::XmlDocument (juce::String::fromUTF8 (text, textLength)).getDocumentElement();
+    const auto document = juce::String::fromUTF8 (text, textLength);
+
+    if (hasProcessingInstructionAfterDeclaration (document))
+        return;
+
+    const auto xml = juce::XmlDocument (document).getDocumentElement();
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
         return;

@@ -31,6 +31,9 @@ bool isAcceptable (const char* data, size_t size)
         return false;
 
     const auto text = juce::String::fromUTF8 (data + 8, length);
+    const auto declarationEnd = text.trimStart().startsWith ("<?") ? text.indexOf ("?>") : -2;
+    if (declarationEnd == -1 || text.indexOf (declarationEnd + 2, "<?") >= 0)
+        return false;
     const auto xml = juce::parseXML (text);
     return xml != nullptr && xml->getTagName().equalsIgnoreCase ("CommonAudioProcessorValueTreeState");
 }

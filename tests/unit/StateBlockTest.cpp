@@ -147,6 +147,10 @@ TEST (StateBlock, InvalidBlocksChangeNothingAndNotifyNobody)
         *(std::strstr (text, "ab") + 1) = (char) 0xff;
         cases.push_back ({ "invalid UTF-8 lead byte", block, -1 });
     }
+    // The framework's parser would never return from this one.
+    cases.push_back ({ "processing instruction in content",
+                       makeBlock (document ("CommonAudioProcessorValueTreeState",
+                                            "<PARAM id=\"4\" value=\"10.0\"/><?pi x?> 80.0")), -1 });
     cases.push_back ({ "broken declaration", makeBlock ("<?xml version=\"1.0\" <CommonAudioProcessorValueTreeState/>"), -1 });
 
     for (auto& c : cases)
