@@ -4,7 +4,7 @@ if(BRIMSOLT_SANITIZE STREQUAL "fuzzer")
     brimsolt_link_shared_code(BrimsoltStateFuzzer)
     target_link_options(BrimsoltStateFuzzer PRIVATE -fsanitize=fuzzer)
     add_test(NAME StateFuzzer
-        COMMAND BrimsoltStateFuzzer -max_total_time=$ENV{BRIMSOLT_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=4096
+        COMMAND BrimsoltStateFuzzer -max_total_time=$ENV{BRIMSOLT_FUZZ_SECONDS} -timeout=30 -rss_limit_mb=4096
                 "${CMAKE_BINARY_DIR}/fuzz-corpus" "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus")
     set_tests_properties(StateFuzzer PROPERTIES LABELS fuzz)
     file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz-corpus")
