@@ -70,12 +70,6 @@ namespace
         out << std::fixed << std::setprecision (6) << (double) value;
         return out.str();
     }
-
-    const std::regex& floatRegex()
-    {
-        static const std::regex regex ("[-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?", std::regex::ECMAScript);
-        return regex;
-    }
 }
 
 //==============================================================================
@@ -721,13 +715,14 @@ std::unique_ptr<juce::XmlElement> interpolateSvgXml (const juce::XmlElement& a, 
 
 juce::String interpolateAttribute (const juce::String& a, const juce::String& b, float t)
 {
+    static const std::regex floatRegex ("[-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?", std::regex::ECMAScript);
+
     const auto textA = a.toStdString();
     const auto textB = b.toStdString();
-    const auto& regex = floatRegex();
 
     const std::sregex_iterator end;
-    std::vector<std::smatch> numbersA (std::sregex_iterator (textA.begin(), textA.end(), regex), end);
-    std::vector<std::smatch> numbersB (std::sregex_iterator (textB.begin(), textB.end(), regex), end);
+    std::vector<std::smatch> numbersA (std::sregex_iterator (textA.begin(), textA.end(), floatRegex), end);
+    std::vector<std::smatch> numbersB (std::sregex_iterator (textB.begin(), textB.end(), floatRegex), end);
 
     if (numbersA.size() != numbersB.size())
         return a;

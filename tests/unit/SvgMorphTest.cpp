@@ -67,6 +67,7 @@ namespace
         { "hexadecimal colours with other digit runs stay", "#112233", "#1a2b3c", 0.5f, "#112233" },
         { "different number counts keep the first", "1 2 3", "4 5", 0.5f, "1 2 3" },
         { "no numbers at all", "none", "none", 0.5f, "none" },
+        { "plus sign, leading and trailing points", "+5 .25 5.", "+7 .75 7.", 0.5f, "6.000000 0.500000 6.000000." },
         { "non-ASCII text between numbers", "\xc3\xa9" "1\xc3\xa9", "2", 1.0f, "\xc3\xa9" "2.000000\xc3\xa9" },
     };
 
