@@ -129,40 +129,87 @@ bool operator== (const BrimsoltAudioProcessor::FilterParameters& a,
     return a.gainDb == b.gainDb && a.frequencyHz == b.frequencyHz && a.q == b.q;
 }
 
-// Shared front half of the three equaliser designs.
-struct DesignInputs
+// The two design inputs. K follows only the limited frequency and the rate, A only the gain.
+float designK (float frequency, float sampleRate) noexcept
 {
-    float a = 1.0f;
-    float k = 0.0f;
-};
-
-DesignInputs designInputs (float frequency, float gainDb, float sampleRate) noexcept
-{
-    const auto gain = juce::jlimit (-24.0f, 24.0f, gainDb);
     auto limitedFrequency = juce::jlimit (20.0f, 20000.0f, frequency);
 
     if (sampleRate < sFullBandSampleRate)
         limitedFrequency = juce::jmin (limitedFrequency, sLowRateBandLimit * sampleRate);
 
-    const auto k = (float) std::tan (juce::MathConstants<double>::pi * (double) limitedFrequency / (double) sampleRate);
-    return { std::pow (10.0f, gain / 20.0f), k };
+    return (float) std::tan (juce::MathConstants<double>::pi * (double) limitedFrequency / (double) sampleRate);
+}
+
+float designA (float gainDb) noexcept
+{
+    const auto gain = juce::jlimit (-24.0f, 24.0f, gainDb);
+    return std::pow (10.0f, gain / 20.0f);
 }
 
 constexpr float sRootTwo = 1.4142135f;
 
-// Writes into the filter's own coefficient set, so no set is created or released here.
+// Writes into the filter's own coefficient set, so no set is created or released here. A
+// second-order set takes the values directly: the framework's six-value assignment would only
+// multiply them by 1 / a0 = 1, which changes no value.
 void install (BrimsoltAudioProcessor::Filter& filter, float b0, float b1, float b2, float a1, float a2) noexcept
 {
-    *filter.coefficients = std::array<float, 6> { b0, b1, b2, 1.0f, a1, a2 };
+    auto& set = *filter.coefficients;
+
+    if (set.getFilterOrder() != 2)
+    {
+        set = std::array<float, 6> { b0, b1, b2, 1.0f, a1, a2 };
+        return;
+    }
+
+    auto* raw = set.getRawCoefficients();
+    raw[0] = b0;
+    raw[1] = b1;
+    raw[2] = b2;
+    raw[3] = a1;
+    raw[4] = a2;
 }
 
-void runFilter (BrimsoltAudioProcessor::Filter& filter, juce::dsp::AudioBlock<float> block) noexcept
+void installLowShelf (BrimsoltAudioProcessor::Filter& filter, float a, float rootA, float k) noexcept
 {
-    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+    const auto k2 = k * k;
+    const auto s = rootA * sRootTwo;
+    const auto den = 1.0f + sRootTwo * k + k2;
 
-   #if JUCE_WINDOWS
-    filter.snapToZero();
-   #endif
+    install (filter,
+             (1.0f + s * k + a * k2) / den,
+             2.0f * (a * k2 - 1.0f) / den,
+             (1.0f - s * k + a * k2) / den,
+             2.0f * (k2 - 1.0f) / den,
+             (1.0f - sRootTwo * k + k2) / den);
+}
+
+void installHighShelf (BrimsoltAudioProcessor::Filter& filter, float a, float rootA, float k) noexcept
+{
+    const auto k2 = k * k;
+    const auto s = rootA * sRootTwo;
+    const auto den = 1.0f + sRootTwo * k + k2;
+
+    install (filter,
+             (a + s * k + k2) / den,
+             2.0f * (k2 - a) / den,
+             (a - s * k + k2) / den,
+             2.0f * (k2 - 1.0f) / den,
+             (1.0f - sRootTwo * k + k2) / den);
+}
+
+void installPeak (BrimsoltAudioProcessor::Filter& filter, float a, float k, float q) noexcept
+{
+    const auto k2 = k * k;
+    const auto limitedQ = juce::jlimit (0.5f, 10.0f, q);
+    const auto den = 1.0f + (1.0f / limitedQ) * k + k2;
+    const auto b1 = 2.0f * (k2 - 1.0f) / den;
+
+    install (filter,
+             (1.0f + (a / limitedQ) * k + k2) / den,
+             b1,
+             (1.0f - (a / limitedQ) * k + k2) / den,
+             b1,
+             (1.0f - (1.0f / limitedQ) * k + k2) / den);
 }
 
 void runDelay (BrimsoltAudioProcessor::DelayLine& delay, float* samples, int length) noexcept
@@ -208,6 +255,9 @@ BrimsoltAudioProcessor::BrimsoltAudioProcessor()
 
     for (auto* bands : { &currentLeft, &targetLeft, &currentRight, &targetRight, &scratch })
         bands->fill ({ 0.0f, 0.0f, 0.0f });
+
+    cascade.setLaneLength (lowLeftLane, 2);
+    cascade.setLaneLength (lowRightLane, 2);
 
     // Every equaliser keeps one second-order set for its whole life; designs rewrite it in place.
     for (auto* filters : { &eqLeft, &eqRight })
@@ -259,6 +309,8 @@ void BrimsoltAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     for (auto* filters : { &eqLeft, &eqRight })
         for (auto& filter : *filters)
             filter.reset();
+
+    cascade.reset();
 
     std::memcpy (filterTable.data(), BinaryResources::filter_bin, sizeof (filterTable));
     std::memcpy (volumeTable.data(), BinaryResources::volume_bin, sizeof (volumeTable));
@@ -402,48 +454,17 @@ void BrimsoltAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
 
 void BrimsoltAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int offset, int length)
 {
-    juce::dsp::AudioBlock<float> block (buffer);
-    juce::dsp::AudioBlock<float> lowBand (lowBandBuffer);
-
-    std::array<juce::dsp::AudioBlock<float>, 2> ears;
-    std::array<juce::dsp::AudioBlock<float>, 2> lowEars;
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        ears[(size_t) channel] = block.getSingleChannelBlock ((size_t) channel).getSubBlock ((size_t) offset, (size_t) length);
-        lowEars[(size_t) channel] = lowBand.getSingleChannelBlock ((size_t) channel).getSubBlock ((size_t) offset, (size_t) length);
-    }
-
     const auto hasRight = numChannels > 1;
 
-    for (size_t k = 0; k < (size_t) sNumBands; ++k)
-    {
-        runFilter (eqLeft[k], ears[0]);
-
-        if (hasRight)
-            runFilter (eqRight[k], ears[1]);
-    }
-
-    runFilter (hpL1, ears[0]);
-    runFilter (hpL2, ears[0]);
-
-    if (hasRight)
-    {
-        runFilter (hpR1, ears[1]);
-        runFilter (hpR2, ears[1]);
-    }
+    loadCascadeCoefficients();
+    cascade.process ({ buffer.getWritePointer (0, offset),
+                       hasRight ? buffer.getWritePointer (1, offset) : nullptr,
+                       lowBandBuffer.getWritePointer (0, offset),
+                       hasRight ? lowBandBuffer.getWritePointer (1, offset) : nullptr },
+                     length);
 
     for (int channel = 0; channel < numChannels; ++channel)
         buffer.applyGain (channel, offset, length, currentGain[(size_t) channel]);
-
-    runFilter (lpL1, lowEars[0]);
-    runFilter (lpL2, lowEars[0]);
-
-    if (hasRight)
-    {
-        runFilter (lpR1, lowEars[1]);
-        runFilter (lpR2, lowEars[1]);
-    }
 
     for (int channel = 0; channel < numChannels; ++channel)
         buffer.addFrom (channel, offset, lowBandBuffer, channel, offset, length, currentGain[(size_t) channel]);
@@ -452,6 +473,25 @@ void BrimsoltAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 
     if (hasRight)
         runDelay (delayRight, buffer.getWritePointer (1, offset), length);
+}
+
+void BrimsoltAudioProcessor::loadCascadeCoefficients() noexcept
+{
+    for (int k = 0; k < sNumBands; ++k)
+    {
+        cascade.setSection (k, leftLane, *eqLeft[(size_t) k].coefficients);
+        cascade.setSection (k, rightLane, *eqRight[(size_t) k].coefficients);
+    }
+
+    cascade.setSection (sNumBands, leftLane, *hpL1.coefficients);
+    cascade.setSection (sNumBands + 1, leftLane, *hpL2.coefficients);
+    cascade.setSection (sNumBands, rightLane, *hpR1.coefficients);
+    cascade.setSection (sNumBands + 1, rightLane, *hpR2.coefficients);
+
+    cascade.setSection (0, lowLeftLane, *lpL1.coefficients);
+    cascade.setSection (1, lowLeftLane, *lpL2.coefficients);
+    cascade.setSection (0, lowRightLane, *lpR1.coefficients);
+    cascade.setSection (1, lowRightLane, *lpR2.coefficients);
 }
 
 void BrimsoltAudioProcessor::smoothingStep()
@@ -492,28 +532,45 @@ void BrimsoltAudioProcessor::designEqualisers()
 
     for (size_t k = 0; k < (size_t) sNumBands; ++k)
     {
-        for (auto [bands, designed, filters] : { std::tuple (&currentLeft, &designedLeft, &eqLeft),
-                                                 std::tuple (&currentRight, &designedRight, &eqRight) })
+        for (auto [ear, bands, designed] : { std::tuple ((size_t) 0, &currentLeft, &designedLeft),
+                                             std::tuple ((size_t) 1, &currentRight, &designedRight) })
         {
             const auto& band = (*bands)[k];
 
             if (designsValid && band == (*designed)[k])
                 continue;
 
-            auto* filter = &(*filters)[k];
-
-            if (k == 0)
-                calculateLowShelf2FilterCoefficients (band.frequencyHz, band.gainDb, rate, filter);
-            else if (k == 1)
-                calculateHighShelf2FilterCoefficients (band.frequencyHz, band.gainDb, rate, filter);
-            else
-                calculatePeak2FilterCoefficients (band.frequencyHz, band.q, band.gainDb, rate, filter);
-
+            designBand (ear, k, band, rate);
             (*designed)[k] = band;
         }
     }
 
     designsValid = true;
+}
+
+// Recomputes only the design inputs whose band value moved; the rest is the design itself.
+void BrimsoltAudioProcessor::designBand (size_t ear, size_t k, const FilterParameters& band, float rate)
+{
+    const auto& designed = (ear == 0 ? designedLeft : designedRight)[k];
+    auto& factors = designFactors[ear][k];
+
+    if (! designsValid || band.frequencyHz != designed.frequencyHz)
+        factors.k = designK (band.frequencyHz, rate);
+
+    if (! designsValid || band.gainDb != designed.gainDb)
+    {
+        factors.a = designA (band.gainDb);
+        factors.rootA = std::sqrt (factors.a);
+    }
+
+    auto& filter = (ear == 0 ? eqLeft : eqRight)[k];
+
+    if (k == 0)
+        installLowShelf (filter, factors.a, factors.rootA, factors.k);
+    else if (k == 1)
+        installHighShelf (filter, factors.a, factors.rootA, factors.k);
+    else
+        installPeak (filter, factors.a, factors.k, band.q);
 }
 
 bool BrimsoltAudioProcessor::allValuesAtTarget() const noexcept
@@ -543,6 +600,8 @@ void BrimsoltAudioProcessor::resetSignalState()
 
     for (auto* filter : { &hpL1, &hpR1, &lpL1, &lpR1, &hpL2, &hpR2, &lpL2, &lpR2 })
         filter->reset();
+
+    cascade.reset();
 
     delayLeft.reset();
     delayRight.reset();
@@ -642,48 +701,19 @@ void BrimsoltAudioProcessor::getFilterDesignParamtersContinousAzimuth (float ang
 //==============================================================================
 void BrimsoltAudioProcessor::calculateLowShelf2FilterCoefficients (float frequency, float gainDb, float sampleRate, Filter* filter)
 {
-    const auto [a, k] = designInputs (frequency, gainDb, sampleRate);
-    const auto k2 = k * k;
-    const auto s = std::sqrt (a) * sRootTwo;
-    const auto den = 1.0f + sRootTwo * k + k2;
-
-    install (*filter,
-             (1.0f + s * k + a * k2) / den,
-             2.0f * (a * k2 - 1.0f) / den,
-             (1.0f - s * k + a * k2) / den,
-             2.0f * (k2 - 1.0f) / den,
-             (1.0f - sRootTwo * k + k2) / den);
+    const auto a = designA (gainDb);
+    installLowShelf (*filter, a, std::sqrt (a), designK (frequency, sampleRate));
 }
 
 void BrimsoltAudioProcessor::calculateHighShelf2FilterCoefficients (float frequency, float gainDb, float sampleRate, Filter* filter)
 {
-    const auto [a, k] = designInputs (frequency, gainDb, sampleRate);
-    const auto k2 = k * k;
-    const auto s = std::sqrt (a) * sRootTwo;
-    const auto den = 1.0f + sRootTwo * k + k2;
-
-    install (*filter,
-             (a + s * k + k2) / den,
-             2.0f * (k2 - a) / den,
-             (a - s * k + k2) / den,
-             2.0f * (k2 - 1.0f) / den,
-             (1.0f - sRootTwo * k + k2) / den);
+    const auto a = designA (gainDb);
+    installHighShelf (*filter, a, std::sqrt (a), designK (frequency, sampleRate));
 }
 
 void BrimsoltAudioProcessor::calculatePeak2FilterCoefficients (float frequency, float q, float gainDb, float sampleRate, Filter* filter)
 {
-    const auto [a, k] = designInputs (frequency, gainDb, sampleRate);
-    const auto k2 = k * k;
-    const auto limitedQ = juce::jlimit (0.5f, 10.0f, q);
-    const auto den = 1.0f + (1.0f / limitedQ) * k + k2;
-    const auto b1 = 2.0f * (k2 - 1.0f) / den;
-
-    install (*filter,
-             (1.0f + (a / limitedQ) * k + k2) / den,
-             b1,
-             (1.0f - (a / limitedQ) * k + k2) / den,
-             b1,
-             (1.0f - (1.0f / limitedQ) * k + k2) / den);
+    installPeak (*filter, designA (gainDb), designK (frequency, sampleRate), q);
 }
 
 //==============================================================================
