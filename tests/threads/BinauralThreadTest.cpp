@@ -14,16 +14,6 @@ namespace
 {
 constexpr int sBlockSize = 256;
 constexpr int sBlocks = 3000;
-
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (channel, i)))
-                return false;
-
-    return true;
-}
 } // namespace
 
 TEST (BinauralThreads, AutomationAndStateCallsWhileBlocksAreProcessed)

@@ -30,16 +30,6 @@ int peakIndex (const juce::AudioBuffer<float>& buffer, int channel)
     return best;
 }
 
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (channel, i)))
-                return false;
-
-    return true;
-}
-
 float rmsOf (const juce::AudioBuffer<float>& buffer)
 {
     return std::sqrt (0.5f * (std::pow (buffer.getRMSLevel (0, 0, buffer.getNumSamples()), 2.0f)
