@@ -25,8 +25,9 @@ else
 fi
 
 echo "== state fuzzer (${fuzz_seconds} s, ASan + UBSan)"
-CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIMSOLT_SANITIZE=fuzzer
+CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIMSOLT_SANITIZE=fuzzer \
+    -DBRIMSOLT_FUZZ_SECONDS="$fuzz_seconds"
 cmake --build build-fuzz --parallel "$jobs" --target BrimsoltStateFuzzer
-BRIMSOLT_FUZZ_SECONDS=$fuzz_seconds ctest --test-dir build-fuzz -L fuzz --output-on-failure --timeout 1200
+ctest --test-dir build-fuzz -L fuzz --output-on-failure --timeout 1200
 
 echo "== all tests passed"
