@@ -4,7 +4,7 @@ set(BRIMSOLT_VST3_BUNDLE "$<TARGET_FILE_DIR:Brimsolt_VST3>/../..")
 file(GLOB BRIMSOLT_INTEGRATION_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/integration/*.cpp")
 add_executable(BrimsoltIntegrationTests ${BRIMSOLT_INTEGRATION_TEST_SOURCES})
 brimsolt_link_compiled_juce(BrimsoltIntegrationTests BrimsoltHostKit)
-target_include_directories(BrimsoltIntegrationTests PRIVATE "${PROJECT_SOURCE_DIR}/tools/host")
+target_include_directories(BrimsoltIntegrationTests PRIVATE "${PROJECT_SOURCE_DIR}/tools/host" "${PROJECT_SOURCE_DIR}/tests/support")
 target_link_libraries(BrimsoltIntegrationTests PRIVATE GTest::gtest)
 target_compile_definitions(BrimsoltIntegrationTests PRIVATE
     BRIMSOLT_VST3_BUNDLE="${BRIMSOLT_VST3_BUNDLE}"

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ImageDifference.h"
+
 
 #include <algorithm>
 #include <cstring>
@@ -79,24 +81,10 @@ namespace
         juce::String text;
     };
 
-    int largestDifference (juce::Colour a, juce::Colour b)
-    {
-        return juce::jmax (std::abs ((int) a.getRed() - (int) b.getRed()), std::abs ((int) a.getGreen() - (int) b.getGreen()),
-                           std::abs ((int) a.getBlue() - (int) b.getBlue()));
-    }
-
+    // Screenshots are opaque, so the alpha channel never differs.
     std::vector<juce::Point<int>> changedPixels (const juce::Image& a, const juce::Image& b, int tolerance = 8)
     {
-        std::vector<juce::Point<int>> result;
-        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-
-        for (int y = 0; y < sEditor.getHeight(); ++y)
-            for (int x = 0; x < sEditor.getWidth(); ++x)
-                if (largestDifference (da.getPixelColour (x, y), db.getPixelColour (x, y)) > tolerance)
-                    result.push_back ({ x, y });
-
-        return result;
+        return editortest::differingPixels (a, b, tolerance, sEditor);
     }
 
     bool identical (const juce::Image& a, const juce::Image& b)

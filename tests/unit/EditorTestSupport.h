@@ -7,6 +7,7 @@
 #include "PluginProcessor.h"
 
 #include "BinaryResources.h"
+#include "ImageDifference.h"
 
 #include <array>
 #include <cmath>
@@ -66,27 +67,6 @@ namespace editortest
                     return false;
 
         return true;
-    }
-
-    inline int largestChannelDifference (juce::Colour a, juce::Colour b)
-    {
-        return juce::jmax (std::abs ((int) a.getRed() - (int) b.getRed()), std::abs ((int) a.getGreen() - (int) b.getGreen()),
-                           std::abs ((int) a.getBlue() - (int) b.getBlue()), std::abs ((int) a.getAlpha() - (int) b.getAlpha()));
-    }
-
-    /** The pixels where two images of the same size differ by more than the tolerance. */
-    inline std::vector<juce::Point<int>> differingPixels (const juce::Image& a, const juce::Image& b, int tolerance = 0)
-    {
-        std::vector<juce::Point<int>> result;
-        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (largestChannelDifference (da.getPixelColour (x, y), db.getPixelColour (x, y)) > tolerance)
-                    result.push_back ({ x, y });
-
-        return result;
     }
 
     //==============================================================================
