@@ -90,8 +90,8 @@ TEST (StateBlock, NewProcessorWritesTheFixedLayout)
 {
     BrimsoltAudioProcessor processor;
     juce::MemoryBlock block;
-    block.fillWith (0xaa);
     block.setSize (4096);
+    block.fillWith (0xaa);
     processor.getStateInformation (block);
 
     const auto* bytes = static_cast<const unsigned char*> (block.getData());
