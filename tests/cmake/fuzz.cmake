@@ -7,7 +7,9 @@ if(BRIMSOLT_SANITIZE STREQUAL "fuzzer")
     function(brimsolt_add_fuzzer target test source corpus)
         add_executable(${target} "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${source}")
         brimsolt_link_shared_code(${target})
-        target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+        # libFuzzer's own library would come before a shared sanitizer runtime; a fuzzer loads no
+        # plug-in module, so it takes the static runtime.
+        target_link_options(${target} PRIVATE -fsanitize=fuzzer -static-libsan)
         add_test(NAME ${test}
             COMMAND ${target} -max_total_time=${BRIMSOLT_FUZZ_SECONDS} -timeout=30 -rss_limit_mb=4096
                     "${CMAKE_BINARY_DIR}/${corpus}" ${ARGN})
@@ -16,5 +18,6 @@ if(BRIMSOLT_SANITIZE STREQUAL "fuzzer")
     endfunction()
 
     brimsolt_add_fuzzer(BrimsoltStateFuzzer StateFuzzer StateFuzzer.cpp fuzz-corpus "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus")
-    brimsolt_add_fuzzer(BrimsoltProcessingFuzzer ProcessingFuzzer ProcessingFuzzer.cpp processing-fuzz-corpus)
+    brimsolt_add_fuzzer(BrimsoltProcessingFuzzer ProcessingFuzzer ProcessingFuzzer.cpp processing-fuzz-corpus
+                        "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/processing-corpus")
 endif()
