@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-jobs=$(nproc)
+jobs=${BRIMSOLT_JOBS:-$(nproc)}
 fuzz_seconds=${BRIMSOLT_FUZZ_SECONDS:-60}
 
 echo "== release build and tests"
