@@ -1,8 +1,10 @@
 # Warnings: a clean build prints none. Our own code is compiled with the framework's recommended
 # warning flags and has no warnings; CI turns them into errors with BRIMSOLT_WARNINGS_AS_ERRORS.
-# The framework's own sources, compiled into our targets, stay as they are: GCC 12 reports
-# -Wdangling-pointer in juce_ListenerList.h (a local iterator registered for the length of a
-# call and removed before it returns), a false positive that is silenced for those files only.
+# The framework's own sources, compiled into our targets, stay as they are, and two of their
+# warnings are silenced for those files only: with JUCE 7, GCC 12's -Wdangling-pointer in
+# juce_ListenerList.h (a local iterator registered for the length of a call and removed before
+# it returns, a false positive); with JUCE 8, -Wmultichar in the VST3 SDK's four-character
+# chunk ids.
 option(BRIMSOLT_WARNINGS_AS_ERRORS "Treat warnings in the project's own sources as errors" OFF)
 
 # Every target defined in `directory` and in the folders below it.
@@ -37,8 +39,8 @@ function(brimsolt_apply_warning_policy)
             continue()
         endif()
 
-        set_property(SOURCE ${framework_sources} TARGET_DIRECTORY ${target}
-            APPEND PROPERTY COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
+        set_property(SOURCE ${framework_sources} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS
+            $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer> $<$<NOT:$<CXX_COMPILER_ID:MSVC>>:-Wno-multichar>)
 
         if(NOT BRIMSOLT_WARNINGS_AS_ERRORS)
             continue()
