@@ -20,9 +20,9 @@ function(_brimsolt_targets_below directory out)
     set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# Call once, after every target exists: the framework's module sources lose the false positive,
-# and with BRIMSOLT_WARNINGS_AS_ERRORS the project's own C++ sources (not the framework's, not
-# generated files) fail on any warning.
+# Call once, after every target exists: the framework's module sources lose the two warnings
+# above, and with BRIMSOLT_WARNINGS_AS_ERRORS the project's own C++ sources (not the
+# framework's, not generated files) fail on any warning.
 function(brimsolt_apply_warning_policy)
     file(GLOB framework_sources "${JUCE_MODULES_DIR}/*/*.cpp" "${JUCE_MODULES_DIR}/*/*.mm")
     _brimsolt_targets_below("${PROJECT_SOURCE_DIR}" targets)
