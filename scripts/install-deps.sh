@@ -6,12 +6,11 @@ packages=(
   build-essential cmake ninja-build pkg-config
   juce-modules-source
   libgtest-dev libgmock-dev libbenchmark-dev
-  libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
-  libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
-  libasound2-dev libcurl4-openssl-dev libgtk-3-dev libwebkit2gtk-4.0-dev
+  libpng-dev libjpeg-dev zlib1g-dev
+  libfreetype-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
   libmysofa1 libmysofa-dev
   clang-14 libclang-rt-14-dev
-  xvfb xdotool imagemagick x11-apps
+  xvfb xdotool imagemagick
   fonts-inter fonts-dejavu-core
   python3 python3-fonttools python3-numpy
   locales

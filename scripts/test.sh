@@ -11,7 +11,7 @@ jobs=${BRIMSOLT_JOBS:-$(nproc)}
 fuzz_seconds=${BRIMSOLT_FUZZ_SECONDS:-60}
 
 echo "== release build and tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRIMSOLT_WARNINGS_AS_ERRORS=ON
 cmake --build build --parallel "$jobs"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 1200

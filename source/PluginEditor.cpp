@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "BinaryResources.h"
+#include "EditorPainting.h"
 
 juce::AudioProcessorEditor* BrimsoltAudioProcessor::createEditor()
 {
@@ -10,10 +11,7 @@ juce::AudioProcessorEditor* BrimsoltAudioProcessor::createEditor()
 //==============================================================================
 namespace
 {
-    std::unique_ptr<juce::Drawable> pictureFrom (const char* data, int size)
-    {
-        return juce::Drawable::createFromImageData (data, (size_t) size);
-    }
+    using EditorPainting::pictureFrom;
 
     // The text resources are plain ASCII; reading stops at the size or at a zero byte.
     juce::String textFrom (const char* data, int size)
@@ -31,12 +29,6 @@ namespace
         font.setHeight (14.0f);
         return font;
        #endif
-    }
-
-    void fillVerticalGradient (juce::Graphics& g, juce::uint32 top, float topY, juce::uint32 bottom, float bottomY)
-    {
-        g.setGradientFill (juce::ColourGradient (juce::Colour (top), 0.0f, topY, juce::Colour (bottom), 0.0f, bottomY, false));
-        g.fillRect (0, 0, 2 * CommonAudioProcessorEditor::editorWidth, 2 * CommonAudioProcessorEditor::editorHeight);
     }
 
     // Draws a picture so that its point (u, v) lands at (x + s u, y + s v).
@@ -112,7 +104,7 @@ void TextDialog::buttonClicked (juce::Button* button)
 
 //==============================================================================
 BrimsoltAudioProcessorEditor::BrimsoltAudioProcessorEditor (BrimsoltAudioProcessor& processorToUse)
-    : CommonAudioProcessorEditor (processorToUse),
+    : CommonAudioProcessorEditor (processorToUse, j_config, BackgroundRendering::derivedEditor),
       licenceNoticesText (textFrom (BinaryResources::thirdpartynotice_txt, BinaryResources::thirdpartynotice_txtSize)),
       endUserAgreementText (textFrom (BinaryResources::enduseragreement_txt, BinaryResources::enduseragreement_txtSize)),
       titleImage (pictureFrom (BinaryResources::Brimsolt_svg, BinaryResources::Brimsolt_svgSize)),
@@ -156,24 +148,20 @@ void BrimsoltAudioProcessorEditor::preRenderStaticBackground()
     backgroundImage = juce::Image (juce::Image::ARGB, 2 * editorWidth, 2 * editorHeight, true);
     juce::Graphics g (backgroundImage);
 
-    fillVerticalGradient (g, 0xffffbab8, 0.0f, 0xffe17e7e, 1200.0f);
-
+    // Every layer covers the whole image.
+    const auto fillLayer = [&g, area = backgroundImage.getBounds()] (juce::uint32 top, float topY, juce::uint32 bottom, float bottomY)
     {
-        auto noise = juce::ImageFileFormat::loadFrom (BinaryResources::backgroundDitherNoise_png,
-                                                      (size_t) BinaryResources::backgroundDitherNoise_pngSize);
+        EditorPainting::fillVerticalGradient (g, juce::Colour (top), topY, juce::Colour (bottom), bottomY, area);
+    };
 
-        if (noise.isValid())
-        {
-            noise.multiplyAllAlphas (0.02f);
+    fillLayer (0xffffbab8, 0.0f, 0xffe17e7e, 1200.0f);
 
-            if (! g.isClipEmpty())
-                g.drawImageAt (noise, 0, 0);
-        }
-    }
+    if (const auto noise = EditorPainting::ditherNoise (0.02f); noise.isValid() && ! g.isClipEmpty())
+        g.drawImageAt (noise, 0, 0);
 
-    fillVerticalGradient (g, 0x00fe4c46, 888.0f, 0x4cfe4c46, 1200.0f);
-    fillVerticalGradient (g, 0x19ffffff, 0.0f, 0x00ffffff, 780.0f);
-    fillVerticalGradient (g, 0x19ffffff, 0.0f, 0x00ffffff, 168.0f);
+    fillLayer (0x00fe4c46, 888.0f, 0x4cfe4c46, 1200.0f);
+    fillLayer (0x19ffffff, 0.0f, 0x00ffffff, 780.0f);
+    fillLayer (0x19ffffff, 0.0f, 0x00ffffff, 168.0f);
 
     drawPicture (g, titleImage.get(), 52.0f, 52.0f, 1.0f);
     drawPicture (g, iconsImage.get(), 210.0f, 968.0f, 1.0f);
@@ -204,18 +192,13 @@ void BrimsoltAudioProcessorEditor::paint (juce::Graphics& g)
 //==============================================================================
 void BrimsoltAudioProcessorEditor::buttonClicked (juce::Button* button)
 {
-    if (button == nullptr)
-        return;
-
-    const auto id = button->getComponentID();
-
-    if (id == "button0")
+    if (button == &buttons[0])
         setInformationMode (button->getToggleState());
-    else if (id == "button1")
+    else if (button == &buttons[1])
         openMakerWebAddress();
-    else if (id == "button2")
+    else if (button == &buttons[2])
         openDialog (endUserAgreementDialog.get());
-    else if (id == "button3")
+    else if (button == &buttons[3])
         openDialog (licenceNoticesDialog.get());
 }
 

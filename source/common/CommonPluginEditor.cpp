@@ -1,6 +1,6 @@
 #include "CommonPluginEditor.h"
 
-#include "BinaryResources.h"
+#include "EditorPainting.h"
 
 //==============================================================================
 DravikSliderWrapper::DravikSliderWrapper()
@@ -156,14 +156,6 @@ namespace
         }
     }
 
-    std::unique_ptr<juce::Drawable> pictureFrom (const char* data, int size)
-    {
-        if (data == nullptr || size <= 0)
-            return {};
-
-        return juce::Drawable::createFromImageData (data, (size_t) size);
-    }
-
     juce::Font versionLabelFont()
     {
        #if JUCE_MAJOR_VERSION >= 8
@@ -173,16 +165,13 @@ namespace
        #endif
     }
 
-    void fillVerticalGradient (juce::Graphics& g, juce::Colour top, float topY, juce::Colour bottom, float bottomY,
-                               juce::Rectangle<int> area)
-    {
-        g.setGradientFill (juce::ColourGradient (top, 0.0f, topY, bottom, 0.0f, bottomY, false));
-        g.fillRect (area);
-    }
+    using EditorPainting::fillVerticalGradient;
+    using EditorPainting::pictureFrom;
 } // namespace
 
 //==============================================================================
-CommonAudioProcessorEditor::CommonAudioProcessorEditor (CommonAudioProcessor& processorToUse, const jproj_config& configToUse)
+CommonAudioProcessorEditor::CommonAudioProcessorEditor (CommonAudioProcessor& processorToUse, const jproj_config& configToUse,
+                                                        BackgroundRendering rendering)
     : juce::AudioProcessorEditor (processorToUse),
       commonProcessor (processorToUse),
       config (configToUse)
@@ -198,8 +187,10 @@ CommonAudioProcessorEditor::CommonAudioProcessorEditor (CommonAudioProcessor& pr
     for (int j = 0; j < numButtons; ++j)
         setUpButton (j);
 
-    // Virtual dispatch reaches this class's version here, also while a derived editor is built.
-    preRenderStaticBackground();
+    // Virtual dispatch reaches this class's version here, also while a derived editor is built;
+    // an editor that replaces the image anyway spares the work.
+    if (rendering == BackgroundRendering::base)
+        preRenderStaticBackground();
 }
 
 CommonAudioProcessorEditor::~CommonAudioProcessorEditor()
@@ -320,14 +311,8 @@ void CommonAudioProcessorEditor::preRenderStaticBackground()
 
     fillVerticalGradient (g, config.backgroundTopColour, 0.0f, config.backgroundBottomColour, 600.0f, area);
 
-    auto noise = juce::ImageFileFormat::loadFrom (BinaryResources::backgroundDitherNoise_png,
-                                                  (size_t) BinaryResources::backgroundDitherNoise_pngSize);
-
-    if (noise.isValid())
-    {
-        noise.multiplyAllAlphas (0.05f);
+    if (const auto noise = EditorPainting::ditherNoise (0.05f); noise.isValid())
         g.drawImageAt (noise, 0, 0);
-    }
 
     // Only the colours' red, green and blue count; the alphas are the glows' own.
     const auto bottomGlow = config.backgroundBottomGlowColour;

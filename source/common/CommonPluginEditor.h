@@ -80,15 +80,24 @@ class CommonAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::Button::Listener
 {
 public:
+    /** Who renders `backgroundImage` while the editor is built. */
+    enum class BackgroundRendering
+    {
+        base,         ///< this class's constructor renders the base background
+        derivedEditor ///< a derived editor renders its own in place of it, so the base one is skipped
+    };
+
     /** Builds the whole editor from `config`; the built-in record unless a test hands in another. */
-    explicit CommonAudioProcessorEditor (CommonAudioProcessor& processorToUse, const jproj_config& config = j_config);
+    explicit CommonAudioProcessorEditor (CommonAudioProcessor& processorToUse, const jproj_config& config = j_config,
+                                         BackgroundRendering rendering = BackgroundRendering::base);
     ~CommonAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** Renders `backgroundImage`. The constructor calls it last; a derived editor that overrides
-        it calls it again at the end of its own constructor to replace the image. */
+    /** Renders `backgroundImage`. The constructor calls it last unless it was told that a derived
+        editor renders the background; such an editor calls its override at the end of its own
+        constructor. */
     virtual void preRenderStaticBackground();
 
     static constexpr int editorWidth = 1065;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 using namespace binaural_test;
@@ -14,6 +15,20 @@ namespace
 {
 constexpr int sBlockSize = 256;
 constexpr int sBlocks = 3000;
+
+// The output guard answers a block that turned non-finite with silence, so noise that comes out
+// silent, or not finite, is a block that went wrong. No setting silences noise by itself.
+bool wentWrong (const juce::AudioBuffer<float>& output)
+{
+    if (! allFinite (output))
+        return true;
+
+    for (int channel = 0; channel < output.getNumChannels(); ++channel)
+        if (output.getMagnitude (channel, 0, output.getNumSamples()) > 0.0f)
+            return false;
+
+    return true;
+}
 } // namespace
 
 TEST (BinauralThreads, AutomationAndStateCallsWhileBlocksAreProcessed)
@@ -21,8 +36,22 @@ TEST (BinauralThreads, AutomationAndStateCallsWhileBlocksAreProcessed)
     BrimsoltAudioProcessor processor;
     prepare (processor, 48000.0, sBlockSize);
 
+    {
+        // The check sees what the guard does: a block with a NaN in it comes out silent.
+        juce::AudioBuffer<float> buffer (2, sBlockSize);
+        juce::Random random (3);
+        fillNoise (buffer, random);
+        buffer.setSample (0, sBlockSize / 2, std::numeric_limits<float>::quiet_NaN());
+        processOnce (processor, buffer);
+        ASSERT_TRUE (wentWrong (buffer));
+
+        fillNoise (buffer, random);
+        processOnce (processor, buffer);
+        ASSERT_FALSE (wentWrong (buffer));
+    }
+
     std::atomic<bool> audioDone { false };
-    std::atomic<int> nonFiniteBlocks { 0 };
+    std::atomic<int> brokenBlocks { 0 };
     std::atomic<int> stateRounds { 0 };
 
     std::thread audio ([&]
@@ -39,8 +68,8 @@ TEST (BinauralThreads, AutomationAndStateCallsWhileBlocksAreProcessed)
             const juce::ScopedLock lock (processor.getCallbackLock());
             processor.processBlock (buffer, midi);
 
-            if (! allFinite (buffer))
-                ++nonFiniteBlocks;
+            if (wentWrong (buffer))
+                ++brokenBlocks;
         }
 
         audioDone = true;
@@ -74,7 +103,7 @@ TEST (BinauralThreads, AutomationAndStateCallsWhileBlocksAreProcessed)
     automation.join();
     state.join();
 
-    EXPECT_EQ (nonFiniteBlocks.load(), 0);
+    EXPECT_EQ (brokenBlocks.load(), 0);
     EXPECT_GT (stateRounds.load(), 0);
 
     // Once the other threads are quiet, the next block takes the values they left behind.

@@ -288,3 +288,48 @@ TEST_F (BackgroundGlows, ProductEditorRendersTheBaseBackgroundFirstThenReplacesI
     EXPECT_EQ (editor.sizeFound, juce::Rectangle<int> (1065, 600));
     EXPECT_EQ (editor.backgroundImage.getBounds(), juce::Rectangle<int> (8, 8));
 }
+
+TEST_F (BackgroundGlows, ProductEditorSkipsTheBaseBackgroundYetShowsTheSamePixels)
+{
+    BrimsoltAudioProcessorEditor editor (processor);
+    const auto background = editor.backgroundImage.createCopy();
+    const auto shown = snapshot (editor);
+
+    // Both backgrounds in turn, as an editor that did not skip the base one would render them.
+    editor.CommonAudioProcessorEditor::preRenderStaticBackground();
+    ASSERT_EQ (editor.backgroundImage.getBounds(), juce::Rectangle<int> (1065, 600));
+    editor.preRenderStaticBackground();
+
+    EXPECT_TRUE (differingPixels (editor.backgroundImage, background).empty());
+    EXPECT_TRUE (differingPixels (snapshot (editor), shown).empty());
+}
+
+TEST_F (BackgroundGlows, AnEditorThatRendersItsOwnBackgroundFindsNoBaseOneRendered)
+{
+    struct OwnBackgroundEditor : CommonAudioProcessorEditor
+    {
+        explicit OwnBackgroundEditor (CommonAudioProcessor& p)
+            : CommonAudioProcessorEditor (p, j_config, BackgroundRendering::derivedEditor)
+        {
+            preRenderStaticBackground();
+        }
+
+        void buttonClicked (juce::Button*) override {}
+
+        void preRenderStaticBackground() override
+        {
+            wasValid = backgroundImage.isValid();
+            backgroundImage = juce::Image (juce::Image::ARGB, 8, 8, true);
+            ++calls;
+        }
+
+        bool wasValid = true;
+        int calls = 0;
+    };
+
+    OwnBackgroundEditor editor (processor);
+
+    EXPECT_EQ (editor.calls, 1);
+    EXPECT_FALSE (editor.wasValid);
+    EXPECT_EQ (editor.backgroundImage.getBounds(), juce::Rectangle<int> (8, 8));
+}

@@ -252,13 +252,24 @@ TEST_F (ProductEditor, WheelEventsOverADialogNeverReachTheEditor)
     host.removeChildComponent (editor.get());
 }
 
-TEST_F (ProductEditor, UnknownButtonIdsDoNothing)
+TEST_F (ProductEditor, UnknownButtonsDoNothing)
 {
-    SvgButton stranger;
-    stranger.setComponentID ("button4");
-    editor->buttonClicked (&stranger);
+    // Buttons are told apart by who they are, not by their ids: a stranger that carries one of
+    // the editor's ids is still a stranger.
+    bool launched = false;
+    editor->launchInBrowser = [&launched] (const juce::URL&) { launched = true; return true; };
+
+    for (const auto* id : { "button0", "button1", "button2", "button3", "button4" })
+    {
+        SvgButton stranger;
+        stranger.setComponentID (id);
+        stranger.setToggleState (true, juce::dontSendNotification);
+        editor->buttonClicked (&stranger);
+    }
+
     editor->buttonClicked (nullptr);
 
+    EXPECT_FALSE (launched);
     EXPECT_FALSE (editor->infoVisible);
     EXPECT_FALSE (editor->endUserAgreementDialog->isVisible());
     EXPECT_FALSE (editor->licenceNoticesDialog->isVisible());

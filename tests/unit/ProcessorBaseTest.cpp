@@ -128,6 +128,7 @@ TEST (ProcessorBase, ParameterLayoutFollowsKinds)
         const juce::String getName() const override { return {}; }
         void prepareToPlay (double, int) override {}
         void releaseResources() override {}
+        using juce::AudioProcessor::processBlock;
         void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
         double getTailLengthSeconds() const override { return 0; }
         bool acceptsMidi() const override { return false; }
@@ -173,5 +174,8 @@ TEST (ProcessorBase, ParameterListenersComeAndGoWithTheProcessor)
     EXPECT_TRUE (processor->parametersChanged.exchange (false));
     EXPECT_FALSE (processor->parametersChanged.load());
 
-    processor.reset(); // must leave no dangling listener behind (the leak detector and ASan watch this)
+    // Must leave no dangling listener behind: ASan and a debug build's leak detector watch this,
+    // and in every build RealTimeSafety.ADestroyedProcessorGivesBackEveryBlockItTook checks that
+    // a destroyed processor gives back every block, its listener registrations among them.
+    processor.reset();
 }

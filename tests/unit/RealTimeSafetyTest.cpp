@@ -49,6 +49,7 @@ std::atomic<long> sNewCalls { 0 };
 std::atomic<long> sDeleteCalls { 0 };
 std::atomic<long> sMallocCalls { 0 };
 std::atomic<long> sFreeCalls { 0 };
+std::atomic<long> sLiveBlocks { 0 }; // taken minus given back while counting
 
 inline void countOn (std::atomic<long>& counter) noexcept
 {
@@ -56,12 +57,18 @@ inline void countOn (std::atomic<long>& counter) noexcept
         counter.fetch_add (1, std::memory_order_relaxed);
 }
 
+inline void countBlock (long change) noexcept
+{
+    if (sCounting)
+        sLiveBlocks.fetch_add (change, std::memory_order_relaxed);
+}
+
 // Counts heap traffic of the current thread while it lives.
 struct HeapCounter
 {
     HeapCounter() noexcept
     {
-        for (auto* counter : { &sNewCalls, &sDeleteCalls, &sMallocCalls, &sFreeCalls })
+        for (auto* counter : { &sNewCalls, &sDeleteCalls, &sMallocCalls, &sFreeCalls, &sLiveBlocks })
             counter->store (0);
 
         sCounting = true;
@@ -131,11 +138,32 @@ void* __libc_realloc (void*, std::size_t) noexcept;
 void* __libc_memalign (std::size_t, std::size_t) noexcept;
 void __libc_free (void*) noexcept;
 
-void* malloc (std::size_t size) noexcept { countOn (sMallocCalls); return __libc_malloc (size); }
-void* calloc (std::size_t count, std::size_t size) noexcept { countOn (sMallocCalls); return __libc_calloc (count, size); }
-void* realloc (void* p, std::size_t size) noexcept { countOn (sMallocCalls); return __libc_realloc (p, size); }
-void* memalign (std::size_t alignment, std::size_t size) noexcept { countOn (sMallocCalls); return __libc_memalign (alignment, size); }
-void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept { countOn (sMallocCalls); return __libc_memalign (alignment, size); }
+void* taken (void* block) noexcept
+{
+    if (block != nullptr)
+        countBlock (1);
+
+    return block;
+}
+
+void* malloc (std::size_t size) noexcept { countOn (sMallocCalls); return taken (__libc_malloc (size)); }
+void* calloc (std::size_t count, std::size_t size) noexcept { countOn (sMallocCalls); return taken (__libc_calloc (count, size)); }
+void* memalign (std::size_t alignment, std::size_t size) noexcept { countOn (sMallocCalls); return taken (__libc_memalign (alignment, size)); }
+void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept { countOn (sMallocCalls); return taken (__libc_memalign (alignment, size)); }
+
+void* realloc (void* p, std::size_t size) noexcept
+{
+    countOn (sMallocCalls);
+    auto* block = __libc_realloc (p, size);
+
+    // A new block from nothing, or glibc's realloc to zero bytes, which frees the block.
+    if (p == nullptr && block != nullptr)
+        countBlock (1);
+    else if (p != nullptr && size == 0 && block == nullptr)
+        countBlock (-1);
+
+    return block;
+}
 
 int posix_memalign (void** out, std::size_t alignment, std::size_t size) noexcept
 {
@@ -144,7 +172,7 @@ int posix_memalign (void** out, std::size_t alignment, std::size_t size) noexcep
     if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
         return EINVAL;
 
-    auto* memory = __libc_memalign (alignment, size);
+    auto* memory = taken (__libc_memalign (alignment, size));
 
     if (memory == nullptr)
         return ENOMEM;
@@ -156,7 +184,10 @@ int posix_memalign (void** out, std::size_t alignment, std::size_t size) noexcep
 void free (void* p) noexcept
 {
     if (p != nullptr)
+    {
         countOn (sFreeCalls);
+        countBlock (-1);
+    }
 
     __libc_free (p);
 }
@@ -282,3 +313,45 @@ TEST_P (RealTimeSafetyAtRate, ProcessBlockNeverTouchesTheHeap)
 }
 
 INSTANTIATE_TEST_SUITE_P (UsualRates, RealTimeSafetyAtRate, ::testing::Values (44100.0, 48000.0, 96000.0, 192000.0));
+
+//==============================================================================
+// The framework's leak detector only runs in debug builds; here a destroyed processor must give
+// back every block it took, in every build: its parameters, their listeners and its buffers.
+TEST (RealTimeSafety, ADestroyedProcessorGivesBackEveryBlockItTook)
+{
+    if (! BRIMSOLT_COUNT_MALLOC)
+        GTEST_SKIP() << "no counting malloc in this build";
+
+    const auto lifetime = []
+    {
+        auto processor = std::make_unique<BrimsoltAudioProcessor>();
+        prepare (*processor, 48000.0, 512);
+        setParameter (*processor, azimuthParameter, 45.0f);
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        processOnce (*processor, buffer);
+        processor.reset();
+    };
+
+    lifetime(); // the framework's first-use caches and threads
+
+    long live = 0;
+    {
+        HeapCounter counter;
+        lifetime();
+        live = sLiveBlocks.load();
+    }
+
+    EXPECT_GT (sMallocCalls.load(), 100) << "the processor's blocks were not seen";
+    EXPECT_EQ (live, 0) << HeapCounter::summary();
+
+    {
+        // The count does see a block that is kept.
+        HeapCounter counter;
+        sKeep = std::malloc (16);
+        live = sLiveBlocks.load();
+    }
+
+    std::free (sKeep);
+    EXPECT_EQ (live, 1);
+}

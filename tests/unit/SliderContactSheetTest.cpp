@@ -1,11 +1,14 @@
 // Paints every drawing kind of the custom slider at p = 0, 0.5 and 1, at rest and hovered, on
-// the editor's background colours, and writes the result as a contact sheet for review.
+// the editor's background colours, and writes the result as a contact sheet for review. Every
+// cell must show its own state: each kind draws something, draws each of the three values
+// differently, and looks different when hovered.
 
 #include <gtest/gtest.h>
 
 #include "CommonPluginProcessor.h"
 #include "DravikSlider.h"
 
+#include <cstring>
 #include <functional>
 
 namespace
@@ -85,6 +88,7 @@ namespace
         const char* label;
         int width, height;
         std::function<void (DravikSlider&)> setUp;
+        bool endsMeet = false; // the looping knob: both ends of the range at 6 o'clock, one turn apart
     };
 
     std::vector<Kind> allKinds()
@@ -97,7 +101,8 @@ namespace
               {
                   s.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
                   s.setRotaryParameters (juce::MathConstants<float>::pi, 3.0f * juce::MathConstants<float>::pi, false);
-              } },
+              },
+              true },
             { DravikSlider::LinearVertical, "1  Linear", 66, 434, linear },
             { DravikSlider::LinearVerticalAnimatedSVG, "3  Morph + track", 66, 434,
               [linear] (DravikSlider& s) { linear (s); s.setSvgKeyframes (swellingKeyframes()); } },
@@ -110,8 +115,9 @@ namespace
               [] (DravikSlider& s)
               {
                   s.setSliderStyle (juce::Slider::LinearHorizontal);
-                  s.setOverlayImage (picture ("<rect x=\"0\" y=\"0\" width=\"100\" height=\"40\" rx=\"14\" fill=\"white\" fill-opacity=\"0.85\"/>"
-                                              "<circle cx=\"50\" cy=\"20\" r=\"9\" fill=\"#ff4c46\"/>", 100, 40));
+                  // Narrow enough that the height of its box limits it, so the hover's taller box shows.
+                  s.setOverlayImage (picture ("<rect x=\"0\" y=\"0\" width=\"60\" height=\"40\" rx=\"14\" fill=\"white\" fill-opacity=\"0.85\"/>"
+                                              "<circle cx=\"30\" cy=\"20\" r=\"9\" fill=\"#ff4c46\"/>", 60, 40));
               } },
         };
     }
@@ -149,6 +155,18 @@ namespace
         return false;
     }
 
+    bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
+                return false;
+
+        return true;
+    }
+
     constexpr int sMargin = 48;
     constexpr int sCellGap = 22;
     constexpr int sGroupGap = 56;
@@ -170,7 +188,7 @@ namespace
     }
 }
 
-TEST (SliderContactSheetTest, EveryKindDrawsAtEveryProportionAndTheSheetIsWritten)
+TEST (SliderContactSheetTest, EveryKindShowsItsValueAndItsHoverAndTheSheetIsWritten)
 {
     const auto kinds = allKinds();
 
@@ -222,6 +240,7 @@ TEST (SliderContactSheetTest, EveryKindDrawsAtEveryProportionAndTheSheetIsWritte
             drawCaption (g, kind.label, { x, y, groupWidth (kind), sLabelHeight - 6 }, 19.0f, true, ink);
 
             int cellX = x;
+            std::vector<juce::Image> cells;
 
             for (auto hovered : { false, true })
             {
@@ -229,6 +248,7 @@ TEST (SliderContactSheetTest, EveryKindDrawsAtEveryProportionAndTheSheetIsWritte
                 {
                     const auto cell = paintCell (kind, p, hovered);
                     EXPECT_TRUE (drewSomething (cell)) << kind.label << " at " << p << (hovered ? " hovered" : "");
+                    cells.push_back (cell);
 
                     const auto cellY = y + sLabelHeight;
                     g.setColour (juce::Colours::white.withAlpha (0.10f));
@@ -245,6 +265,20 @@ TEST (SliderContactSheetTest, EveryKindDrawsAtEveryProportionAndTheSheetIsWritte
                 }
 
                 cellX += sCellGap;
+            }
+
+            // cells: p = 0, 0.5, 1 at rest, then the same hovered
+            for (size_t a = 0; a < 3; ++a)
+            {
+                for (size_t b = a + 1; b < 3; ++b)
+                {
+                    const auto meet = kind.endsMeet && a == 0 && b == 2;
+                    EXPECT_EQ (samePixels (cells[a], cells[b]), meet) << kind.label << ": p " << sProportions[a]
+                                                                      << " and " << sProportions[b];
+                }
+
+                EXPECT_FALSE (samePixels (cells[a], cells[a + 3])) << kind.label << ": hover does not show at p "
+                                                                   << sProportions[a];
             }
 
             x += groupWidth (kind) + sGroupGap;
