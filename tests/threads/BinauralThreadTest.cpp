@@ -37,11 +37,12 @@ TEST (BinauralThreads, AutomationAndStateCallsWhileBlocksAreProcessed)
     prepare (processor, 48000.0, sBlockSize);
 
     {
-        // The check sees what the guard does: a block with a NaN in it comes out silent.
+        // The check sees what the output guard does: a sample so large that the chain overflows
+        // makes the block come out silent.
         juce::AudioBuffer<float> buffer (2, sBlockSize);
         juce::Random random (3);
         fillNoise (buffer, random);
-        buffer.setSample (0, sBlockSize / 2, std::numeric_limits<float>::quiet_NaN());
+        buffer.setSample (0, sBlockSize / 2, std::numeric_limits<float>::max());
         processOnce (processor, buffer);
         ASSERT_TRUE (wentWrong (buffer));
 
