@@ -6,6 +6,10 @@ add_executable(BrimsoltIntegrationTests ${BRIMSOLT_INTEGRATION_TEST_SOURCES})
 brimsolt_link_compiled_juce(BrimsoltIntegrationTests BrimsoltHostKit)
 target_include_directories(BrimsoltIntegrationTests PRIVATE "${PROJECT_SOURCE_DIR}/tools/host" "${PROJECT_SOURCE_DIR}/tests/support")
 target_link_libraries(BrimsoltIntegrationTests PRIVATE GTest::gtest)
+if(WIN32)
+    # The editor window test asks DXGI whether the display reports vertical blanks.
+    target_link_libraries(BrimsoltIntegrationTests PRIVATE dxgi)
+endif()
 target_compile_definitions(BrimsoltIntegrationTests PRIVATE
     BRIMSOLT_VST3_BUNDLE="${BRIMSOLT_VST3_BUNDLE}"
     BRIMSOLT_HOST_TOOL="$<TARGET_FILE:brimsolt-host>"
