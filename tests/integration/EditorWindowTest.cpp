@@ -196,7 +196,7 @@ namespace
     }
 
     // The framework's windows repaint on the display's vertical blank (DXGI's WaitForVBlank); where
-    // that fails, as under Wine 8, a window never shows anything after its first frame.
+    // that fails, as under Wine 8, a window never shows anything after its first frame by itself.
     bool displayReportsVerticalBlanks()
     {
         IDXGIFactory* factory = nullptr;
@@ -222,6 +222,20 @@ namespace
         factory->Release();
         return reported;
     }
+
+    // Has the system send every window a paint message, so each draws what it shows now. On a display
+    // without vertical blanks this stands in for the framework's own repaints; there a component that
+    // forgot to repaint itself would go unnoticed (the run on Linux catches that).
+    void repaintEveryWindow()
+    {
+        EnumWindows ([] (HWND window, LPARAM) -> BOOL
+        {
+            RedrawWindow (window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+            return TRUE;
+        }, 0);
+
+        juce::Thread::sleep (100);
+    }
    #endif
 
     class EditorWindow : public ::testing::Test
@@ -229,7 +243,9 @@ namespace
     protected:
         void SetUp() override
         {
-           #if ! JUCE_WINDOWS
+           #if JUCE_WINDOWS
+            repaintsNeedHelp = ! displayReportsVerticalBlanks();
+           #else
             if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
                 GTEST_SKIP() << "no X display; the test suite runs under xvfb-run";
 
@@ -255,6 +271,9 @@ namespace
         juce::Image screenshot()
         {
            #if JUCE_WINDOWS
+            if (repaintsNeedHelp)
+                repaintEveryWindow();
+
             return captureScreen();
            #else
             const auto file = artefactsDir().getChildFile ("screen.ppm");
@@ -356,6 +375,7 @@ namespace
 
         juce::ChildProcess host;
         std::unique_ptr<OutputCollector> output;
+        bool repaintsNeedHelp = false;
     };
 
     const juce::Rectangle<int> sVolumeSlider { 197, 67, 66, 434 };
@@ -376,13 +396,6 @@ TEST_F (EditorWindow, RespondsToPointerAndClicksWhereItShould)
                                         "the editor's background");
     ASSERT_TRUE (initial.isValid());
     keep (initial, "1-opened");
-
-   #if JUCE_WINDOWS
-    if (! displayReportsVerticalBlanks())
-        GTEST_SKIP() << "the editor opened and drew its first frame; this display reports no vertical blanks "
-                        "(DXGI WaitForVBlank fails, as under Wine 8), and the framework repaints only on them, "
-                        "so no later change can reach the screen";
-   #endif
 
     // The slider under the pointer glows; nothing else changes.
     pointer (sVolumeSlider.getCentre());
