@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and the tools need.
+# `bash scripts/install-deps.sh windows` adds what the Windows cross build and its tests under Wine
+# need: MinGW-w64 (posix threads), its pkg-config wrapper, Wine and the GoogleTest sources.
 set -euo pipefail
 
 packages=(
@@ -15,6 +17,13 @@ packages=(
   python3 python3-fonttools python3-numpy
   locales
 )
+
+for leg in "$@"; do
+  case "$leg" in
+    windows) packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 googletest) ;;
+    *) echo "install-deps.sh: unknown argument '$leg' (known: windows)" >&2; exit 2 ;;
+  esac
+done
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi

@@ -1,6 +1,10 @@
 # Azimuth tables: the committed tables equal a fresh run of the generator, keep the properties
 # the processing relies on, and rendered through the processor meet the quality goals against
-# the measured set. Label "tables".
+# the measured set. Label "tables". They need the generator's libmysofa, so a build without it
+# (a cross build for Windows) has none of them.
+if(NOT TARGET BrimsoltTableCore)
+    return()
+endif()
 file(GLOB BRIMSOLT_TABLE_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tables/*.cpp")
 add_executable(BrimsoltTableTests ${BRIMSOLT_TABLE_TEST_SOURCES} "${CMAKE_CURRENT_SOURCE_DIR}/unit/TestMain.cpp")
 brimsolt_link_shared_code(BrimsoltTableTests)

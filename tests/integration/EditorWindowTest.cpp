@@ -1,6 +1,7 @@
 // The plug-in's own editor in a real window: our host tool opens it from the built bundle on the
 // X display (Xvfb in CI), xdotool moves the pointer and clicks, and ImageMagick's import takes
-// screenshots of the root window, which are kept as test artefacts.
+// screenshots of the root window, which are kept as test artefacts. On Windows (also under Wine)
+// the system's own input and screen functions take the place of the two tools.
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,6 +12,14 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+ #include <dxgi.h>
+#endif
 
 namespace
 {
@@ -23,6 +32,7 @@ namespace
         return dir;
     }
 
+   #if ! JUCE_WINDOWS
     bool runTool (const juce::StringArray& command)
     {
         juce::ChildProcess process;
@@ -33,6 +43,7 @@ namespace
     {
         return runTool ({ "sh", "-c", "command -v " + name });
     }
+   #endif
 
     // Collects a child process's output on a thread of its own, so the test can wait for a line.
     class OutputCollector : private juce::Thread
@@ -123,16 +134,124 @@ namespace
         return sum / (double) (area.getWidth() * area.getHeight());
     }
 
+   #if JUCE_WINDOWS
+    // The editor's part of the screen, copied from the desktop's device context.
+    juce::Image captureScreen()
+    {
+        const auto width = sEditor.getWidth(), height = sEditor.getHeight();
+        auto* screen = GetDC (nullptr);
+        auto* memory = CreateCompatibleDC (screen);
+        auto* bitmap = CreateCompatibleBitmap (screen, width, height);
+        auto* previous = SelectObject (memory, bitmap);
+        const bool copied = BitBlt (memory, 0, 0, width, height, screen, sEditor.getX(), sEditor.getY(), SRCCOPY) != 0;
+        SelectObject (memory, previous);
+
+        BITMAPINFO info {};
+        info.bmiHeader.biSize = sizeof (BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height; // top row first
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        std::vector<juce::uint8> bgrx ((size_t) (width * height * 4));
+        const bool read = copied && GetDIBits (memory, bitmap, 0, (UINT) height, bgrx.data(), &info, DIB_RGB_COLORS) == height;
+
+        DeleteObject (bitmap);
+        DeleteDC (memory);
+        ReleaseDC (nullptr, screen);
+
+        if (! read)
+            return {};
+
+        juce::Image image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        const auto* p = bgrx.data();
+
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x, p += 4)
+                pixels.setPixelColour (x, y, juce::Colour (p[2], p[1], p[0]));
+
+        return image;
+    }
+
+    // Moves the pointer as a mouse would, so the window under it gets the move, then clicks there.
+    bool sendPointer (juce::Point<int> p, bool clickThere)
+    {
+        const auto screenWidth = GetSystemMetrics (SM_CXSCREEN), screenHeight = GetSystemMetrics (SM_CYSCREEN);
+        SetCursorPos (p.x, p.y);
+
+        INPUT inputs[3] {};
+        for (auto& input : inputs)
+            input.type = INPUT_MOUSE;
+
+        // Absolute positions run from 0 to 65535 across the screen; round up so they map back onto p.
+        inputs[0].mi.dx = (LONG) ((p.x * 65536 + screenWidth - 1) / screenWidth);
+        inputs[0].mi.dy = (LONG) ((p.y * 65536 + screenHeight - 1) / screenHeight);
+        inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+
+        const UINT count = clickThere ? 3 : 1;
+        return SendInput (count, inputs, sizeof (INPUT)) == count;
+    }
+
+    // The framework's windows repaint on the display's vertical blank (DXGI's WaitForVBlank); where
+    // that fails, as under Wine 8, a window never shows anything after its first frame by itself.
+    bool displayReportsVerticalBlanks()
+    {
+        IDXGIFactory* factory = nullptr;
+        if (FAILED (CreateDXGIFactory (__uuidof (IDXGIFactory), reinterpret_cast<void**> (&factory))))
+            return false;
+
+        bool reported = false;
+        IDXGIAdapter* adapter = nullptr;
+
+        if (factory->EnumAdapters (0, &adapter) == S_OK)
+        {
+            IDXGIOutput* output = nullptr;
+
+            if (adapter->EnumOutputs (0, &output) == S_OK)
+            {
+                reported = output->WaitForVBlank() == S_OK;
+                output->Release();
+            }
+
+            adapter->Release();
+        }
+
+        factory->Release();
+        return reported;
+    }
+
+    // Has the system send every window a paint message, so each draws what it shows now. On a display
+    // without vertical blanks this stands in for the framework's own repaints; there a component that
+    // forgot to repaint itself would go unnoticed (the run on Linux catches that).
+    void repaintEveryWindow()
+    {
+        EnumWindows ([] (HWND window, LPARAM) -> BOOL
+        {
+            RedrawWindow (window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+            return TRUE;
+        }, 0);
+
+        juce::Thread::sleep (100);
+    }
+   #endif
+
     class EditorWindow : public ::testing::Test
     {
     protected:
         void SetUp() override
         {
+           #if JUCE_WINDOWS
+            repaintsNeedHelp = ! displayReportsVerticalBlanks();
+           #else
             if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
                 GTEST_SKIP() << "no X display; the test suite runs under xvfb-run";
 
             for (auto* tool : { "xdotool", "import" })
                 ASSERT_TRUE (toolExists (tool)) << tool << " is missing (scripts/install-deps.sh installs it)";
+           #endif
 
             ASSERT_TRUE (host.start (juce::StringArray { BRIMSOLT_HOST_TOOL, "editor", BRIMSOLT_VST3_BUNDLE, "--seconds", "600" },
                                      juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
@@ -151,6 +270,12 @@ namespace
         /** The editor's part of the screen; a binary PPM is the quickest picture for import to write. */
         juce::Image screenshot()
         {
+           #if JUCE_WINDOWS
+            if (repaintsNeedHelp)
+                repaintEveryWindow();
+
+            return captureScreen();
+           #else
             const auto file = artefactsDir().getChildFile ("screen.ppm");
             file.deleteFile();
 
@@ -159,6 +284,7 @@ namespace
                 return {};
 
             return readPpm (file);
+           #endif
         }
 
         static juce::Image readPpm (const juce::File& file)
@@ -227,11 +353,15 @@ namespace
 
         void pointer (juce::Point<int> p, bool clickThere = false)
         {
+           #if JUCE_WINDOWS
+            ASSERT_TRUE (sendPointer (p, clickThere));
+           #else
             juce::StringArray command { "xdotool", "mousemove", juce::String (p.x), juce::String (p.y) };
             if (clickThere)
                 command.addArray ({ "click", "1" });
 
             ASSERT_TRUE (runTool (command));
+           #endif
             ASSERT_TRUE (host.isRunning()) << output->output();
         }
 
@@ -245,6 +375,7 @@ namespace
 
         juce::ChildProcess host;
         std::unique_ptr<OutputCollector> output;
+        bool repaintsNeedHelp = false;
     };
 
     const juce::Rectangle<int> sVolumeSlider { 197, 67, 66, 434 };

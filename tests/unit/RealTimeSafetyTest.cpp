@@ -16,6 +16,10 @@
 #include <limits>
 #include <new>
 
+#if defined(_WIN32)
+ #include <malloc.h>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
  #define BRIMSOLT_SANITIZED_BUILD 1
 #elif defined(__has_feature)
@@ -28,7 +32,7 @@
  #define BRIMSOLT_SANITIZED_BUILD 0
 #endif
 
-// MSVC's runtime has no std::aligned_alloc to build the replacements on.
+// The replacements are built and checked with GCC, clang and MinGW-w64; an MSVC build skips the test.
 #if ! BRIMSOLT_SANITIZED_BUILD && ! defined(_MSC_VER)
  #define BRIMSOLT_COUNT_NEW 1
 #else
@@ -97,12 +101,29 @@ void* allocateOrThrow (std::size_t size)
     throw std::bad_alloc();
 }
 
+// The Windows C runtime has no aligned_alloc; its aligned blocks need their own free.
+void* allocateAligned (std::size_t size, std::size_t align) noexcept
+{
+   #if defined(_WIN32)
+    return _aligned_malloc (size == 0 ? align : size, align);
+   #else
+    const auto rounded = (size + align - 1) / align * align;
+    return std::aligned_alloc (align, rounded == 0 ? align : rounded);
+   #endif
+}
+
+void freeAligned (void* memory) noexcept
+{
+   #if defined(_WIN32)
+    _aligned_free (memory);
+   #else
+    std::free (memory);
+   #endif
+}
+
 void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
 {
-    const auto align = static_cast<std::size_t> (alignment);
-    const auto rounded = (size + align - 1) / align * align;
-
-    if (auto* memory = std::aligned_alloc (align, rounded == 0 ? align : rounded))
+    if (auto* memory = allocateAligned (size, static_cast<std::size_t> (alignment)))
         return memory;
 
     throw std::bad_alloc();
@@ -122,10 +143,10 @@ void operator delete (void* p, std::size_t) noexcept { if (p != nullptr) countOn
 void operator delete[] (void* p, std::size_t) noexcept { if (p != nullptr) countOn (sDeleteCalls); std::free (p); }
 void operator delete (void* p, const std::nothrow_t&) noexcept { if (p != nullptr) countOn (sDeleteCalls); std::free (p); }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { if (p != nullptr) countOn (sDeleteCalls); std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { if (p != nullptr) countOn (sDeleteCalls); std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { if (p != nullptr) countOn (sDeleteCalls); std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { if (p != nullptr) countOn (sDeleteCalls); std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { if (p != nullptr) countOn (sDeleteCalls); std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { if (p != nullptr) countOn (sDeleteCalls); freeAligned (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { if (p != nullptr) countOn (sDeleteCalls); freeAligned (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { if (p != nullptr) countOn (sDeleteCalls); freeAligned (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { if (p != nullptr) countOn (sDeleteCalls); freeAligned (p); }
 #endif
 
 #if BRIMSOLT_COUNT_MALLOC

@@ -3,10 +3,11 @@
 #include "CommonPluginProcessor.h"
 #include "DravikSlider.h"
 
-#if ! JUCE_MODAL_LOOPS_PERMITTED && JUCE_LINUX && JUCE_MAJOR_VERSION == 7
+#if ! JUCE_MODAL_LOOPS_PERMITTED && (JUCE_LINUX || JUCE_WINDOWS) && JUCE_MAJOR_VERSION == 7
 namespace juce
 {
-    // The framework's own step of its Linux message loop; the plug-in build permits no modal loops.
+    // The framework's own step of its Linux and Windows message loops; the plug-in build permits no
+    // modal loops.
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 #endif
@@ -39,7 +40,7 @@ namespace
        #if JUCE_MODAL_LOOPS_PERMITTED
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
         return true;
-       #elif JUCE_LINUX && JUCE_MAJOR_VERSION == 7
+       #elif (JUCE_LINUX || JUCE_WINDOWS) && JUCE_MAJOR_VERSION == 7
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
 
         while (juce::Time::getMillisecondCounter() < end)

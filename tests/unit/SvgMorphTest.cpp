@@ -81,12 +81,36 @@ namespace
                 << c.name;
     }
 
+   #if JUCE_WINDOWS
+    // MinGW-w64's C++ library knows no named locales, so there the C++ side gets this facet.
+    struct DecimalCommaPunctuation : std::numpunct<char>
+    {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+   #endif
+
     // Switches the C and C++ locales of the whole process to one with a decimal comma.
     class DecimalCommaLocale : public ::testing::Test
     {
     protected:
         void SetUp() override
         {
+           #if JUCE_WINDOWS
+            const std::string cLocale = std::setlocale (LC_ALL, nullptr);
+            for (auto* name : { "German_Germany.1252", "de-DE", "French_France.1252" })
+            {
+                if (std::setlocale (LC_ALL, name) != nullptr)
+                {
+                    previousCLocale = cLocale;
+                    previousCppLocale = std::locale::global (std::locale (std::locale::classic(), new DecimalCommaPunctuation()));
+                    active = true;
+                    return;
+                }
+            }
+           #endif
+
             for (auto* name : { "de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8" })
             {
                 try

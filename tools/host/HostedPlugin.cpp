@@ -1,13 +1,29 @@
 #include "HostedPlugin.h"
 
 #include "ComponentState.h"
+#include "ModuleFacts.h"
+
+namespace
+{
+// The framework's Windows hosting opens the path it is given as the module DLL itself, so a bundle
+// folder is replaced by the module inside it (Contents/x86_64-win/<name>.vst3). Elsewhere the
+// framework finds the module inside the bundle on its own.
+juce::String pathToScan (const juce::File& bundle)
+{
+   #if JUCE_WINDOWS
+    if (bundle.isDirectory())
+        return ModuleFacts::findModuleBinary (bundle).getFullPathName();
+   #endif
+    return bundle.getFullPathName();
+}
+} // namespace
 
 std::unique_ptr<HostedPlugin> HostedPlugin::load (const juce::File& bundle, double sampleRate, int blockSize,
                                                   juce::String& error)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
+    format.findAllTypesForFile (types, pathToScan (bundle));
 
     if (types.isEmpty())
     {
