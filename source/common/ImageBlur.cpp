@@ -40,13 +40,13 @@ namespace
 
             for (int c = 0; c < channels; ++c)
             {
-                const auto* src = in + c;
-                auto* dst = out + c;
+                const auto* from = in + c;
+                auto* to = out + c;
                 auto at = [channels] (int x) { return (size_t) x * (size_t) channels; };
                 std::uint32_t sum = 0;
 
                 for (int x = 0; x <= juce::jmin (r, width - 1); ++x)
-                    sum += src[at (x)];
+                    sum += from[at (x)];
 
                 // The window enters the row, slides along it and leaves it; no tests inside.
                 const auto entering = juce::jmin (width, r);
@@ -55,24 +55,24 @@ namespace
 
                 for (; x < juce::jmin (entering, width - r - 1); ++x)
                 {
-                    dst[at (x)] = average (sum);
-                    sum += src[at (x + r + 1)];
+                    to[at (x)] = average (sum);
+                    sum += from[at (x + r + 1)];
                 }
 
                 for (; x < entering; ++x)
-                    dst[at (x)] = average (sum);
+                    to[at (x)] = average (sum);
 
                 for (; x < sliding; ++x)
                 {
-                    dst[at (x)] = average (sum);
-                    sum += src[at (x + r + 1)];
-                    sum -= src[at (x - r)];
+                    to[at (x)] = average (sum);
+                    sum += from[at (x + r + 1)];
+                    sum -= from[at (x - r)];
                 }
 
                 for (; x < width; ++x)
                 {
-                    dst[at (x)] = average (sum);
-                    sum -= src[at (x - r)];
+                    to[at (x)] = average (sum);
+                    sum -= from[at (x - r)];
                 }
             }
         }
