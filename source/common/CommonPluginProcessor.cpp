@@ -26,6 +26,17 @@ ParameterSpec makeContinuousSpec (float start, float end, float defaultValue)
 constexpr juce::uint32 sStateMagic = 0x21324356; // "VC2!"
 constexpr int sStateHeaderSize = 8;
 
+// How many continuation bytes a UTF-8 lead byte announces; -1 for a byte that cannot lead.
+int continuationBytesAfter (juce::uint8 lead)
+{
+    if (lead < 0x80) return 0;
+    if (lead < 0xc0) return -1;
+    if (lead < 0xe0) return 1;
+    if (lead < 0xf0) return 2;
+    if (lead < 0xf8) return 3;
+    return -1;
+}
+
 // Each lead byte is followed by exactly as many continuation bytes (10xxxxxx) as it announces.
 // JUCE 8's own UTF-8 check looks only at the value of a sequence and lets lead bytes or plain
 // characters stand in for continuation bytes; the framework's string and parser code then
@@ -34,8 +45,7 @@ bool hasWholeUtf8Sequences (const char* text, int length)
 {
     for (int i = 0; i < length;)
     {
-        const auto lead = (juce::uint8) text[i++];
-        const auto continuations = lead < 0x80 ? 0 : lead < 0xc0 ? -1 : lead < 0xe0 ? 1 : lead < 0xf0 ? 2 : lead < 0xf8 ? 3 : -1;
+        const auto continuations = continuationBytesAfter ((juce::uint8) text[i++]);
 
         if (continuations < 0 || continuations > length - i)
             return false;
