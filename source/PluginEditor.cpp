@@ -19,10 +19,21 @@ namespace
         return juce::String (data, (size_t) size);
     }
 
+   #if JUCE_MAJOR_VERSION >= 8
+    // "Arial" where it is installed, otherwise the framework's sans-serif: JUCE 8 finds no glyphs
+    // for text with spaces in a typeface that is missing (the usual case on Linux) and crashes.
+    // JUCE 7 draws a missing typeface's text in its fallback typeface, and its dialogs keep that look.
+    juce::String dialogTypefaceName()
+    {
+        const juce::String preferred ("Arial");
+        return juce::Font::findAllTypefaceNames().contains (preferred) ? preferred : juce::Font::getDefaultSansSerifFontName();
+    }
+   #endif
+
     juce::Font dialogFont()
     {
        #if JUCE_MAJOR_VERSION >= 8
-        return juce::Font (juce::FontOptions ("Arial", 14.0f, juce::Font::plain));
+        return juce::Font (juce::FontOptions (dialogTypefaceName(), 14.0f, juce::Font::plain));
        #else
         juce::Font font (14.0f, juce::Font::plain);
         font.setTypefaceName ("Arial");

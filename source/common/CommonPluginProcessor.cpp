@@ -28,6 +28,38 @@ ParameterSpec makeContinuousSpec (float start, float end, float defaultValue)
 constexpr juce::uint32 sStateMagic = 0x21324356; // "VC2!"
 constexpr int sStateHeaderSize = 8;
 
+// How many continuation bytes a UTF-8 lead byte announces; -1 for a byte that cannot lead.
+int continuationBytesAfter (juce::uint8 lead)
+{
+    if (lead < 0x80) return 0;
+    if (lead < 0xc0) return -1;
+    if (lead < 0xe0) return 1;
+    if (lead < 0xf0) return 2;
+    if (lead < 0xf8) return 3;
+    return -1;
+}
+
+// Each lead byte is followed by exactly as many continuation bytes (10xxxxxx) as it announces.
+// JUCE 8's own UTF-8 check looks only at the value of a sequence and lets lead bytes or plain
+// characters stand in for continuation bytes; the framework's string and parser code then
+// disagree about where characters end and read past the text.
+bool hasWholeUtf8Sequences (const char* text, int length)
+{
+    for (int i = 0; i < length;)
+    {
+        const auto continuations = continuationBytesAfter ((juce::uint8) text[i++]);
+
+        if (continuations < 0 || continuations > length - i)
+            return false;
+
+        for (const auto end = i + continuations; i < end; ++i)
+            if (((juce::uint8) text[i] & 0xc0) != 0x80)
+                return false;
+    }
+
+    return true;
+}
+
 // The framework's parser never returns from a processing instruction inside an element's content
 // that is followed by text. A state holds only the leading XML declaration, so any other
 // processing instruction marks a block that is not ours.
@@ -321,7 +353,7 @@ void CommonAudioProcessor::setStateInformation (const void* data, int sizeInByte
     const auto textLength = zero != nullptr ? (int) (zero - text) : available;
 
     // The framework's parser can step past the end of malformed UTF-8, so such text is rejected here.
-    if (textLength == 0 || ! juce::CharPointer_UTF8::isValidString (text, textLength))
+    if (textLength == 0 || ! hasWholeUtf8Sequences (text, textLength) || ! juce::CharPointer_UTF8::isValidString (text, textLength))
         return;
 
     const auto document = juce::String::fromUTF8 (text, textLength);

@@ -1,6 +1,7 @@
 #include "DravikSlider.h"
 
 #include "CommonPluginProcessor.h"
+#include "ExactlyEqual.h"
 #include "ImageBlur.h"
 
 #include <cmath>
@@ -51,7 +52,7 @@ namespace
         const auto fraction = value - lower;
         auto result = (int) lower;
 
-        if (fraction > 0.5f || (fraction == 0.5f && (result % 2) != 0))
+        if (fraction > 0.5f || (exactlyEqual (fraction, 0.5f) && (result % 2) != 0))
             ++result;
 
         return result;
@@ -461,7 +462,7 @@ void DravikSlider::drawSwitch (juce::Graphics& g, float p)
     {
         juce::Graphics pill (pillImage);
         pill.setColour (juce::Colour (0x99ffffffu));
-        pill.fillRect (juce::Rectangle<float> (cx - 17.0f, p == 0.0f ? h - 19.0f : 11.0f, 34.0f, 8.0f));
+        pill.fillRect (juce::Rectangle<float> (cx - 17.0f, exactlyEqual (p, 0.0f) ? h - 19.0f : 11.0f, 34.0f, 8.0f));
     }
 
     blurredPillImage = pillImage.createCopy();
@@ -651,7 +652,7 @@ void DravikSlider::drawInterpolatedSvg (juce::Graphics& g, juce::Rectangle<float
 
     proportion = finiteProportion (proportion);
 
-    if (proportion != interpolatedSvgProportion)
+    if (! exactlyEqual (proportion, interpolatedSvgProportion))
     {
         const auto n = (int) svgKeyframes.size();
         const auto pos = (float) (n - 1) * proportion;

@@ -1,5 +1,7 @@
 #include "PathShadow.h"
 
+#include "ExactlyEqual.h"
+
 PathShadow::PathShadow (ShadowParameters parametersToUse)
     : parameters (parametersToUse)
 {
@@ -17,7 +19,7 @@ void PathShadow::render (juce::Graphics& g, const juce::Path& path)
     if (! (scale > 0.0f) || ! std::isfinite (scale))
         return;
 
-    if (! maskIsValid || scale != lastScale || path != lastPath)
+    if (! maskIsValid || ! exactlyEqual (scale, lastScale) || path != lastPath)
     {
         mask = renderMask (path, scale, maskArea);
         tinted = {};

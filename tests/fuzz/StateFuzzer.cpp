@@ -38,6 +38,38 @@ void processAfterRestore (BrimsoltAudioProcessor& processor)
     }
 }
 
+// Whole UTF-8 sequences: a lead byte announces its continuation bytes by its leading one bits,
+// and each of them has the form 10xxxxxx. The framework's parser must never see anything else.
+bool hasWholeSequences (const char* text, int length)
+{
+    int pending = 0;
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto byte = (unsigned char) text[i];
+
+        if (pending > 0)
+        {
+            if ((byte >> 6) != 2)
+                return false;
+
+            --pending;
+            continue;
+        }
+
+        int ones = 0;
+        while (ones < 8 && (byte & (0x80 >> ones)) != 0)
+            ++ones;
+
+        if (ones == 1 || ones > 4)
+            return false;
+
+        pending = ones > 0 ? ones - 1 : 0;
+    }
+
+    return pending == 0;
+}
+
 // Independent acceptance rule: envelope, bounded text, and a document whose root is the state tree.
 bool isAcceptable (const char* data, size_t size)
 {
@@ -50,7 +82,7 @@ bool isAcceptable (const char* data, size_t size)
 
     const auto available = (size_t) juce::jmin ((juce::int64) declared, (juce::int64) size - 8);
     const auto length = (int) strnlen (data + 8, available);
-    if (! juce::CharPointer_UTF8::isValidString (data + 8, length))
+    if (! hasWholeSequences (data + 8, length) || ! juce::CharPointer_UTF8::isValidString (data + 8, length))
         return false;
 
     const auto text = juce::String::fromUTF8 (data + 8, length);

@@ -18,11 +18,52 @@ TEST (BuiltBundle, FactoryPublishesTheProduct)
     EXPECT_EQ (audioModule->vendor, "Dravik");
     EXPECT_EQ (audioModule->version, "1.0.5");
     EXPECT_EQ (audioModule->subCategories, "Fx");
-    EXPECT_TRUE (audioModule->sdkVersion.startsWith ("VST 3.7"));
 
     const auto controllers = std::count_if (facts.classes.begin(), facts.classes.end(),
                                             [] (const auto& c) { return c.category == "Component Controller Class"; });
     EXPECT_EQ (controllers, 1);
+}
+
+// What the framework's VST3 client adds differs between the framework versions the plug-in builds
+// with; the test is built with the same version as the bundle.
+TEST (BuiltBundle, ClassesCarryTheFrameworksSdkVersion)
+{
+    ModuleFacts facts;
+    juce::String error;
+    ASSERT_TRUE (ModuleFacts::read (builtBundle(), facts, error)) << error;
+
+   #if JUCE_MAJOR_VERSION >= 8
+    const juce::String sdkVersion ("VST 3.7.12");
+    const juce::StringArray categories { "Audio Module Class", "Component Controller Class", "Plugin Compatibility Class" };
+   #else
+    const juce::String sdkVersion ("VST 3.7.2");
+    const juce::StringArray categories { "Audio Module Class", "Component Controller Class" };
+   #endif
+
+    juce::StringArray published;
+    for (const auto& c : facts.classes)
+        published.add (c.category);
+
+    published.sort (false);
+    auto expected = categories;
+    expected.sort (false);
+    EXPECT_EQ (published, expected) << published.joinIntoString (", ");
+
+    for (const auto& c : facts.classes)
+    {
+        SCOPED_TRACE (c.category);
+        EXPECT_EQ (c.sdkVersion, sdkVersion);
+        EXPECT_EQ (c.name, "Brimsolt");
+        EXPECT_EQ (c.vendor, "Dravik");
+        EXPECT_EQ (c.version, "1.0.5");
+    }
+
+   #if JUCE_MAJOR_VERSION >= 8
+    const auto compatibility = std::find_if (facts.classes.begin(), facts.classes.end(),
+                                             [] (const auto& c) { return c.category == "Plugin Compatibility Class"; });
+    ASSERT_NE (compatibility, facts.classes.end());
+    EXPECT_EQ (compatibility->subCategories, "");
+   #endif
 }
 
 TEST (BuiltBundle, DescriptionBusesAndFixedAnswers)

@@ -2,6 +2,7 @@
 
 #include "Analysis.h"
 #include "EarModel.h"
+#include "ExactlyEqual.h"
 #include "MeasuredSet.h"
 #include "PluginProcessor.h"
 
@@ -23,7 +24,7 @@ std::vector<double> clickAt (double position, double scale = 1.0)
         const auto t = (double) n - position;
         if (std::abs (t) > 16.0)
             continue;
-        const auto sinc = t == 0.0 ? 1.0 : std::sin (pi * 2.0 * cutoff * t) / (pi * 2.0 * cutoff * t);
+        const auto sinc = exactlyEqual (t, 0.0) ? 1.0 : std::sin (pi * 2.0 * cutoff * t) / (pi * 2.0 * cutoff * t);
         x[n] = scale * sinc * (0.5 + 0.5 * std::cos (pi * t / 16.0));
     }
     return x;

@@ -2,6 +2,7 @@
 // non-finite input.
 
 #include "BinauralTestSupport.h"
+#include "ExactlyEqual.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST (BinauralSampleRates, InterauralDelayStaysTheSameInSeconds)
         EXPECT_EQ (processor.targetLatency[1], 4.0f * scale);
         EXPECT_EQ (processor.delayLeft.getDelay(), 20.0f * scale);
 
-        if (rate != 44100.0)
+        if (! exactlyEqual (rate, 44100.0))
         {
             juce::AudioBuffer<float> response (2, 4096);
             response.clear();
@@ -234,7 +235,7 @@ TEST_P (BinauralNonFiniteInput, CostsOnlyTheBadSample)
         ASSERT_TRUE (allFinite (ours));
         EXPECT_TRUE (bitIdentical (ours, theirs));
 
-        if (bad.mix == 0.0f)
+        if (exactlyEqual (bad.mix, 0.0f))
         {
             EXPECT_TRUE (bitIdentical (ours, input));
         }

@@ -25,6 +25,37 @@ namespace
     {
         return juce::Drawable::createFromImageData (data, (size_t) size);
     }
+
+   #if JUCE_MAJOR_VERSION >= 8
+    bool isInstalled (const juce::String& typefaceName)
+    {
+        return typefaceName == juce::Font::getDefaultSansSerifFontName()
+            || juce::Font::findAllTypefaceNames().contains (typefaceName, true);
+    }
+   #endif
+
+    // White text drawn over the dialog's dark backdrop.
+    int litPixels (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int count = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.5f)
+                    ++count;
+
+        return count;
+    }
+
+    void keepArtefact (const juce::Image& image, const juce::String& name)
+    {
+        const auto folder = juce::File (BRIMSOLT_TEST_ARTEFACTS_DIR).getChildFile ("text-dialog");
+        folder.createDirectory();
+        const auto file = folder.getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
 } // namespace
 
 TEST (TextDialog, LabelHeightDecidesTheScrollBar)
@@ -115,4 +146,62 @@ TEST (TextDialog, WheelOverALongTextScrollsIt)
     static_cast<juce::Component&> (label).mouseWheelMove (mouseEventFor (label, { 100.0f, 100.0f }), wheel);
 
     EXPECT_GT (dialog->viewport.getViewPositionY(), 0);
+}
+
+// "Arial" is missing on most Linux systems. JUCE 8 finds no glyphs for text with spaces in a missing
+// typeface and crashes, so there the dialog asks for the framework's sans-serif instead; JUCE 7 draws
+// the text in its fallback typeface, which is the look its dialogs have always had.
+TEST (TextDialog, DrawsTheProductTextsInAnInstalledTypeface)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        int size;
+    };
+
+    const Case cases[] = {
+        { "end-user-agreement", BinaryResources::enduseragreement_txt, BinaryResources::enduseragreement_txtSize },
+        { "third-party-notice", BinaryResources::thirdpartynotice_txt, BinaryResources::thirdpartynotice_txtSize },
+    };
+
+    const auto arialInstalled = juce::Font::findAllTypefaceNames().contains ("Arial", true);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const juce::String text (juce::CharPointer_ASCII (c.text), (size_t) c.size);
+        auto dialog = dialogOver (text);
+        const auto font = dialog->textLabel.getFont();
+
+       #if JUCE_MAJOR_VERSION >= 8
+        EXPECT_TRUE (isInstalled (font.getTypefaceName())) << font.getTypefaceName();
+        EXPECT_EQ (font.getTypefaceName(), arialInstalled ? juce::String ("Arial") : juce::Font::getDefaultSansSerifFontName());
+       #else
+        EXPECT_EQ (font.getTypefaceName(), "Arial") << "installed: " << (arialInstalled ? "yes" : "no");
+       #endif
+        EXPECT_FLOAT_EQ (font.getHeight(), 14.0f);
+
+        const auto screen = snapshot (*dialog);
+        const auto wholeText = snapshot (dialog->textLabel);
+        keepArtefact (screen, c.name);
+        keepArtefact (wholeText, juce::String (c.name) + "-whole");
+
+        // About a third of a 14-pixel line's width is ink; every line with words must show some.
+        const auto printable = text.removeCharacters (" \t\r\n").length();
+        EXPECT_GT (litPixels (screen, { 232, 100, 600, 400 }), 2000);
+        EXPECT_GT (litPixels (wholeText, wholeText.getBounds()), 3 * printable);
+
+        juce::StringArray lines;
+        lines.addLines (text);
+        const auto lastWordyLine = [&lines]
+        {
+            for (int i = lines.size(); --i >= 0;)
+                if (lines[i].trim().isNotEmpty())
+                    return i;
+            return -1;
+        }();
+        ASSERT_GE (lastWordyLine, 0);
+        EXPECT_GT (litPixels (wholeText, { 0, lastWordyLine * 14, 600, 16 }), 10) << "the last line is blank";
+    }
 }

@@ -7,6 +7,7 @@
 
 #include "CommonPluginProcessor.h"
 #include "DravikSlider.h"
+#include "ExactlyEqual.h"
 
 #include <cstring>
 #include <functional>
@@ -256,7 +257,7 @@ TEST (SliderContactSheetTest, EveryKindShowsItsValueAndItsHoverAndTheSheetIsWrit
                     g.setOpacity (1.0f);
                     g.drawImageAt (cell, cellX, cellY);
 
-                    const auto text = juce::String ("p ") + (p == 0.0f ? "0" : (p == 1.0f ? "1" : "0.5"))
+                    const auto text = juce::String ("p ") + (exactlyEqual (p, 0.0f) ? "0" : (exactlyEqual (p, 1.0f) ? "1" : "0.5"))
                                         + (hovered ? "\nhover" : "");
                     drawCaption (g, text, { cellX - 8, cellY + kind.height + 4, kind.width + 16, sCaptionHeight - 4 },
                                  13.0f, hovered, ink.withAlpha (0.85f), juce::Justification::centredTop);

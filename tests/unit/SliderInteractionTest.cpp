@@ -3,13 +3,20 @@
 #include "CommonPluginProcessor.h"
 #include "DravikSlider.h"
 
+// The framework's own step of its Linux and Windows message loops; the plug-in build permits no
+// modal loops.
 #if ! JUCE_MODAL_LOOPS_PERMITTED && (JUCE_LINUX || JUCE_WINDOWS) && JUCE_MAJOR_VERSION == 7
 namespace juce
 {
-    // The framework's own step of its Linux and Windows message loops; the plug-in build permits no
-    // modal loops.
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
+ #define BRIMSOLT_DISPATCH_NEXT_MESSAGE juce::dispatchNextMessageOnSystemQueue
+#elif ! JUCE_MODAL_LOOPS_PERMITTED && JUCE_LINUX && JUCE_MAJOR_VERSION == 8
+namespace juce::detail
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+ #define BRIMSOLT_DISPATCH_NEXT_MESSAGE juce::detail::dispatchNextMessageOnSystemQueue
 #endif
 
 namespace
@@ -40,11 +47,11 @@ namespace
        #if JUCE_MODAL_LOOPS_PERMITTED
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
         return true;
-       #elif (JUCE_LINUX || JUCE_WINDOWS) && JUCE_MAJOR_VERSION == 7
+       #elif defined (BRIMSOLT_DISPATCH_NEXT_MESSAGE)
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
 
         while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
+            if (! BRIMSOLT_DISPATCH_NEXT_MESSAGE (true))
                 juce::Thread::sleep (1);
 
         return true;

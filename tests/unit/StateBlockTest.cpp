@@ -156,11 +156,26 @@ TEST (StateBlock, InvalidBlocksChangeNothingAndNotifyNobody)
     cases.push_back ({ "cut inside an attribute", makeBlock (valid.upToFirstOccurrenceOf ("10.", true, false)), -1 });
     cases.push_back ({ "other root", makeBlock (document ("OtherState", "<PARAM id=\"4\" value=\"10.0\"/>")), -1 });
     {
-        // Malformed UTF-8 inside an otherwise loadable document.
-        auto block = makeBlock (document ("CommonAudioProcessorValueTreeState", "<PARAM id=\"4\" value=\"10.0\" x=\"ab\"/>"));
-        auto* text = static_cast<char*> (block.getData()) + 8;
-        *(std::strstr (text, "ab") + 1) = (char) 0xff;
-        cases.push_back ({ "invalid UTF-8 lead byte", block, -1 });
+        // Malformed UTF-8 inside an otherwise loadable document. A three-byte lead followed by
+        // plain characters or further leads passes JUCE 8's own check, and its parser then reads
+        // past the end of the text.
+        struct Malformed { const char* name; const char* bytes; };
+        const Malformed malformed[] = {
+            { "invalid UTF-8 lead byte", "a\xff" },
+            { "lead byte followed by plain characters", "\xed" "ab" },
+            { "lead bytes in place of continuation bytes", "\xed\xed\xed" },
+            { "continuation byte without a lead", "a\x80" },
+        };
+
+        for (const auto& m : malformed)
+        {
+            auto block = makeBlock (document ("CommonAudioProcessorValueTreeState", "<PARAM id=\"4\" value=\"10.0\" x=\"###\"/>"));
+            auto* text = static_cast<char*> (block.getData()) + 8;
+            auto* field = std::strstr (text, "###");
+            std::memset (field, ' ', 3);
+            std::memcpy (field, m.bytes, std::strlen (m.bytes));
+            cases.push_back ({ m.name, block, -1 });
+        }
     }
     // The framework's parser would never return from this one.
     cases.push_back ({ "processing instruction in content",

@@ -11,6 +11,11 @@ using OpenDisplay = void* (*) (const char*);
 using InternAtom = unsigned long (*) (void*, const char*, int);
 using Flush = int (*) (void*);
 using CloseDisplay = int (*) (void*);
+
+// The atoms that JUCE 7 and JUCE 8 look up without creating them when they make a window.
+const char* const sWindowManagerAtomNames[] = { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW",
+                                                "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
+                                                "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" };
 } // namespace
 
 WindowManagerAtoms::WindowManagerAtoms()
@@ -26,7 +31,7 @@ WindowManagerAtoms::WindowManagerAtoms()
     if (open == nullptr || intern == nullptr || flush == nullptr || (display = open (nullptr)) == nullptr)
         return;
 
-    for (auto* name : { "WM_PROTOCOLS", "WM_STATE", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING" })
+    for (auto* name : sWindowManagerAtomNames)
         intern (display, name, 0);
 
     flush (display);
