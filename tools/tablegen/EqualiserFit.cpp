@@ -313,11 +313,6 @@ EqualiserFit::EqualiserFit (std::vector<Part> fitParts, WorkerPool* workers)
     }
 }
 
-EqualiserFit::EqualiserFit (const EarChain& chain, FitTarget target)
-    : EqualiserFit (std::vector<Part> { Part { &chain, std::move (target) } })
-{
-}
-
 Row EqualiserFit::fit (const Row& start, const std::vector<Row>& neighbours, const FitSettings& settings) const
 {
     std::vector<double> low, high;
@@ -383,20 +378,6 @@ std::vector<double> EqualiserFit::realisedDb (const Row& row, size_t part) const
     for (auto f : parts[part].target.frequencies)
         levels.push_back (sDbPerNeper * std::log (std::abs (parts[part].chain->response (row, f))));
     return levels;
-}
-
-double EqualiserFit::errorDb (const Row& row, size_t part) const
-{
-    const auto realised = realisedDb (row, part);
-    const auto& target = parts[part].target;
-    double sum = 0.0, weights = 0.0;
-    for (size_t j = 0; j < realised.size(); ++j)
-    {
-        const auto w = target.weights[j] * target.weights[j];
-        sum += w * (realised[j] - target.levelsDb[j]) * (realised[j] - target.levelsDb[j]);
-        weights += w;
-    }
-    return std::sqrt (sum / weights);
 }
 
 double EqualiserFit::errorDb (const Row& row) const

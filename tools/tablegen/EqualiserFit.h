@@ -40,18 +40,14 @@ public:
 
     // The pool, when given, computes the parts side by side; it must outlive the fit.
     explicit EqualiserFit (std::vector<Part> parts, WorkerPool* pool = nullptr);
-    EqualiserFit (const EarChain& chain, FitTarget target);
 
     Row fit (const Row& start, const std::vector<Row>& neighbours, const FitSettings& settings) const;
 
     // Realised magnitude of one part's chain on its target's grid, in dB.
     std::vector<double> realisedDb (const Row& row, size_t part = 0) const;
 
-    // Weighted RMS of realised minus target, in dB, of one part and of all parts together.
-    double errorDb (const Row& row, size_t part) const;
+    // Weighted RMS of realised minus target over all parts, in dB.
     double errorDb (const Row& row) const;
-
-    size_t numParts() const { return parts.size(); }
 
 private:
     struct Problem;

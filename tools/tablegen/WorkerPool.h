@@ -24,8 +24,6 @@ public:
     // Calls task (i) for every i in [0, count) and returns when all have returned.
     void run (int count, const std::function<void (int)>& task);
 
-    int threads() const { return (int) workers.size() + 1; }
-
     // The threads to use when not told: the machine's, at most six.
     static int defaultThreads();
 
