@@ -214,11 +214,7 @@ void installPeak (BrimsoltAudioProcessor::Filter& filter, float a, float k, floa
 
 void runDelay (BrimsoltAudioProcessor::DelayLine& delay, float* samples, int length) noexcept
 {
-    for (int i = 0; i < length; ++i)
-    {
-        delay.pushSample (0, samples[i]);
-        samples[i] = delay.popSample (0);
-    }
+    delay.process (samples, length);
 }
 
 // True when any sample is a NaN or an infinity: their exponent bits are all set.
@@ -255,9 +251,6 @@ BrimsoltAudioProcessor::BrimsoltAudioProcessor()
 
     for (auto* bands : { &currentLeft, &targetLeft, &currentRight, &targetRight, &scratch })
         bands->fill ({ 0.0f, 0.0f, 0.0f });
-
-    cascade.setLaneLength (lowLeftLane, 2);
-    cascade.setLaneLength (lowRightLane, 2);
 
     // Every equaliser keeps one second-order set for its whole life; designs rewrite it in place.
     for (auto* filters : { &eqLeft, &eqRight })
@@ -318,6 +311,7 @@ void BrimsoltAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
 
     prepareDelayLines (sampleRate, samplesPerBlock);
     prepareCrossover (sampleRate);
+    loadCascadeCoefficients();
 
     preparedBlockSize = juce::jmax (0, samplesPerBlock);
 
@@ -456,11 +450,10 @@ void BrimsoltAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 {
     const auto hasRight = numChannels > 1;
 
-    loadCascadeCoefficients();
-    cascade.process ({ buffer.getWritePointer (0, offset),
-                       hasRight ? buffer.getWritePointer (1, offset) : nullptr,
-                       lowBandBuffer.getWritePointer (0, offset),
-                       hasRight ? lowBandBuffer.getWritePointer (1, offset) : nullptr },
+    cascade.process (buffer.getWritePointer (0, offset),
+                     hasRight ? buffer.getWritePointer (1, offset) : nullptr,
+                     lowBandBuffer.getWritePointer (0, offset),
+                     hasRight ? lowBandBuffer.getWritePointer (1, offset) : nullptr,
                      length);
 
     for (int channel = 0; channel < numChannels; ++channel)
@@ -477,21 +470,33 @@ void BrimsoltAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 
 void BrimsoltAudioProcessor::loadCascadeCoefficients() noexcept
 {
+    const auto setEar = [this] (int stage, int ear, const Filter& filter)
+    {
+        const auto* c = filter.coefficients->getRawCoefficients();
+        cascade.setEarSection (stage, ear, c[0], c[1], c[2], c[3], c[4]);
+    };
+
+    const auto setLow = [this] (int stage, int ear, const Filter& filter)
+    {
+        const auto* c = filter.coefficients->getRawCoefficients();
+        cascade.setLowSection (stage, ear, c[0], c[1], c[2], c[3], c[4]);
+    };
+
     for (int k = 0; k < sNumBands; ++k)
     {
-        cascade.setSection (k, leftLane, *eqLeft[(size_t) k].coefficients);
-        cascade.setSection (k, rightLane, *eqRight[(size_t) k].coefficients);
+        setEar (k, 0, eqLeft[(size_t) k]);
+        setEar (k, 1, eqRight[(size_t) k]);
     }
 
-    cascade.setSection (sNumBands, leftLane, *hpL1.coefficients);
-    cascade.setSection (sNumBands + 1, leftLane, *hpL2.coefficients);
-    cascade.setSection (sNumBands, rightLane, *hpR1.coefficients);
-    cascade.setSection (sNumBands + 1, rightLane, *hpR2.coefficients);
+    setEar (sNumBands, 0, hpL1);
+    setEar (sNumBands + 1, 0, hpL2);
+    setEar (sNumBands, 1, hpR1);
+    setEar (sNumBands + 1, 1, hpR2);
 
-    cascade.setSection (0, lowLeftLane, *lpL1.coefficients);
-    cascade.setSection (1, lowLeftLane, *lpL2.coefficients);
-    cascade.setSection (0, lowRightLane, *lpR1.coefficients);
-    cascade.setSection (1, lowRightLane, *lpR2.coefficients);
+    setLow (0, 0, lpL1);
+    setLow (1, 0, lpL2);
+    setLow (0, 1, lpR1);
+    setLow (1, 1, lpR2);
 }
 
 void BrimsoltAudioProcessor::smoothingStep()
@@ -571,6 +576,9 @@ void BrimsoltAudioProcessor::designBand (size_t ear, size_t k, const FilterParam
         installHighShelf (filter, factors.a, factors.rootA, factors.k);
     else
         installPeak (filter, factors.a, factors.k, band.q);
+
+    const auto* c = filter.coefficients->getRawCoefficients();
+    cascade.setEarSection ((int) k, (int) ear, c[0], c[1], c[2], c[3], c[4]);
 }
 
 bool BrimsoltAudioProcessor::allValuesAtTarget() const noexcept

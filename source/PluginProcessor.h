@@ -1,6 +1,7 @@
 #pragma once
 
-#include "BiquadCascade.h"
+#include "BinauralCascade.h"
+#include "FractionalDelay.h"
 #include "CommonPluginProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -23,7 +24,7 @@ public:
 
     using BandArray = std::array<FilterParameters, 22>;
     using Filter = juce::dsp::IIR::Filter<float>;
-    using DelayLine = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
+    using DelayLine = FractionalDelay;
 
     BrimsoltAudioProcessor();
     ~BrimsoltAudioProcessor() override;
@@ -73,11 +74,9 @@ public:
 
     Filter hpL1, hpR1, lpL1, lpR1, hpL2, hpR2, lpL2, lpR2;
 
-    // The state of every equaliser and crossover section. Stage k < 22 is band k of both ears
-    // (lanes 0 and 1), stages 22 and 23 are the high-pass sections 1 and 2; lanes 2 and 3 are the
-    // low band of the left and right ear, whose two low-pass sections are stages 0 and 1.
-    enum CascadeLane { leftLane, rightLane, lowLeftLane, lowRightLane };
-    BiquadCascade cascade { 24 };
+    // The state of every equaliser and crossover section. Stage k < 22 of an ear is its band k,
+    // stages 22 and 23 its high-pass sections 1 and 2; its low band holds the low-pass sections.
+    BinauralCascade cascade;
 
     // The capacity is derived from the latency table in prepareToPlay, so that the longest
     // delay the table and the Latency range can ask for still fits at 192 kHz.
