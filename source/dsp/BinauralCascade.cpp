@@ -60,6 +60,7 @@ BinauralCascade::BinauralCascade (Engine engine)
     pipelined = false;
    #endif
 
+    snapsStates = frameworkSnapsStates();
     portableCascade.setLaneLength (lowLeftLane, numLowStages);
     portableCascade.setLaneLength (lowRightLane, numLowStages);
 
@@ -155,7 +156,7 @@ void BinauralCascade::process (float* left, float* right, float* lowLeft, float*
     if (right == nullptr)
         std::memcpy (&kept, &pipeline, sizeof (Pipeline));
 
-    processPipelined (left, right, lowLeft, lowRight, numSamples);
+    processPipelined (left, right, lowLeft, lowRight, numSamples, snapsStates && right != nullptr);
 
     if (right == nullptr)
     {
@@ -175,9 +176,8 @@ void BinauralCascade::process (float* left, float* right, float* lowLeft, float*
         }
     }
 
-    static const auto snaps = frameworkSnapsStates();
-
-    if (snaps)
+    // The pipeline snaps its own states on the way out of the call.
+    if (snapsStates && right == nullptr)
     {
         for (auto* states : { &pipeline.s1, &pipeline.s2 })
             for (auto& vector : *states)
@@ -324,7 +324,23 @@ BRIMSOLT_TARGET_AVX2 inline void pipelineStep (PipelineRun& r, const Coefficient
 }
 } // namespace
 
-BRIMSOLT_TARGET_AVX2 void BinauralCascade::processPipelined (float* left, float* right, float* lowLeft, float* lowRight, int n) noexcept
+// The framework's snap: a state with !(v < -1e-8 || v > 1e-8) becomes 0.
+BRIMSOLT_TARGET_AVX2 inline __m256 snapped (__m256 v) noexcept
+{
+    const auto limit = _mm256_set1_ps (1.0e-8f);
+    const auto keep = _mm256_or_ps (_mm256_cmp_ps (v, _mm256_sub_ps (_mm256_setzero_ps(), limit), _CMP_LT_OQ),
+                                    _mm256_cmp_ps (v, limit, _CMP_GT_OQ));
+    return _mm256_and_ps (v, keep);
+}
+
+BRIMSOLT_TARGET_AVX2 inline __m128 snapped (__m128 v) noexcept
+{
+    const auto limit = _mm_set1_ps (1.0e-8f);
+    const auto keep = _mm_or_ps (_mm_cmplt_ps (v, _mm_sub_ps (_mm_setzero_ps(), limit)), _mm_cmpgt_ps (v, limit));
+    return _mm_and_ps (v, keep);
+}
+
+BRIMSOLT_TARGET_AVX2 void BinauralCascade::processPipelined (float* left, float* right, float* lowLeft, float* lowRight, int n, bool snap) noexcept
 {
     auto& p = pipeline;
     PipelineRun r;
@@ -367,6 +383,18 @@ BRIMSOLT_TARGET_AVX2 void BinauralCascade::processPipelined (float* left, float*
     for (; t < lastStep; ++t)
         pipelineStep<true> (r, p, t);
 
+    if (snap)
+    {
+        for (int j = 0; j < numVectors; ++j)
+        {
+            r.s1[j] = snapped (r.s1[j]);
+            r.s2[j] = snapped (r.s2[j]);
+        }
+
+        r.lowS1 = snapped (r.lowS1);
+        r.lowS2 = snapped (r.lowS2);
+    }
+
     for (int j = 0; j < numVectors; ++j)
     {
         _mm256_store_ps (p.s1[j], r.s1[j]);
@@ -377,5 +405,5 @@ BRIMSOLT_TARGET_AVX2 void BinauralCascade::processPipelined (float* left, float*
     _mm_store_ps (p.lowS2, r.lowS2);
 }
 #else
-void BinauralCascade::processPipelined (float*, float*, float*, float*, int) noexcept {}
+void BinauralCascade::processPipelined (float*, float*, float*, float*, int, bool) noexcept {}
 #endif

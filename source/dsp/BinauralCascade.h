@@ -72,9 +72,10 @@ private:
 
     enum CascadeLane { leftLane, rightLane, lowLeftLane, lowRightLane };
 
-    void processPipelined (float* left, float* right, float* lowLeft, float* lowRight, int numSamples) noexcept;
+    void processPipelined (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, bool snap) noexcept;
 
     bool pipelined;
+    bool snapsStates;
     Pipeline pipeline;
     BiquadCascade portableCascade { numEarStages };
 
