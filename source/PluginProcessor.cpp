@@ -130,13 +130,19 @@ bool operator== (const BrimsoltAudioProcessor::FilterParameters& a,
 }
 
 // The two design inputs. K follows only the limited frequency and the rate, A only the gain.
-float designK (float frequency, float sampleRate) noexcept
+float limitedBandFrequency (float frequency, float sampleRate) noexcept
 {
     auto limitedFrequency = juce::jlimit (20.0f, 20000.0f, frequency);
 
     if (sampleRate < sFullBandSampleRate)
         limitedFrequency = juce::jmin (limitedFrequency, sLowRateBandLimit * sampleRate);
 
+    return limitedFrequency;
+}
+
+float designK (float frequency, float sampleRate) noexcept
+{
+    const auto limitedFrequency = limitedBandFrequency (frequency, sampleRate);
     return (float) std::tan (juce::MathConstants<double>::pi * (double) limitedFrequency / (double) sampleRate);
 }
 
@@ -322,6 +328,7 @@ void BrimsoltAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     }
 
     designsValid = false;
+    frequencyStepTangent = PrewarpTangent::stepTangentFor (sFrequencyStep, (float) sampleRate);
 
     setTargetStereoFilterParameters();
     parametersChanged.store (true);
@@ -559,8 +566,11 @@ void BrimsoltAudioProcessor::designBand (size_t ear, size_t k, const FilterParam
     const auto& designed = (ear == 0 ? designedLeft : designedRight)[k];
     auto& factors = designFactors[ear][k];
 
+    if (! designsValid)
+        factors.tangent.invalidate();
+
     if (! designsValid || band.frequencyHz != designed.frequencyHz)
-        factors.k = designK (band.frequencyHz, rate);
+        factors.k = factors.tangent.moveTo (limitedBandFrequency (band.frequencyHz, rate), rate, sFrequencyStep, frequencyStepTangent);
 
     if (! designsValid || band.gainDb != designed.gainDb)
     {

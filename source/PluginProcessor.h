@@ -2,6 +2,7 @@
 
 #include "BinauralCascade.h"
 #include "FractionalDelay.h"
+#include "PrewarpTangent.h"
 #include "CommonPluginProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -103,12 +104,14 @@ public:
     // frequency alone and A = 10^(G / 20) its gain alone, so either is kept while its input stays.
     struct DesignFactors
     {
+        PrewarpTangent tangent;
         float k = 0.0f;
         float a = 1.0f;
         float rootA = 1.0f;
     };
 
     std::array<std::array<DesignFactors, 22>, 2> designFactors {};
+    double frequencyStepTangent = 0.0;
 
 private:
     void prepareDelayLines (double sampleRate, int samplesPerBlock);
