@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <tuple>
 #include <utility>
 
@@ -41,6 +42,14 @@ constexpr double sTableSampleRate = 48000.0;
 // The delay lines hold the longest table delay at least up to this rate.
 constexpr double sHighestPlannedSampleRate = 192000.0;
 
+// The buffer size for a preparation that announces no usable largest block; longer blocks are
+// processed in pieces of it.
+constexpr int sDefaultBlockSize = 512;
+// The rate taken for a preparation that announces no usable sample rate, and the highest rate
+// accepted (the delay lines grow with the rate).
+constexpr double sDefaultSampleRate = 48000.0;
+constexpr double sHighestAcceptedSampleRate = 1536000.0;
+
 constexpr float sCrossoverFrequency = 1000.0f;
 constexpr double sLowestFullCrossoverRate = 2010.0;
 constexpr float sLowRateCrossoverDivisor = 2.01f;
@@ -70,6 +79,15 @@ struct ScopedProcessBlockTrace
 };
 #endif
 
+// Exponent bits all set: a NaN or an infinity. Tested on the bits so that it holds whatever the
+// floating-point options.
+bool isFinite (float value) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return (bits & 0x7f800000u) != 0x7f800000u;
+}
+
 struct TablePosition
 {
     int lo = 0;
@@ -80,6 +98,12 @@ struct TablePosition
 TablePosition tablePositionOf (float angle) noexcept
 {
     const auto x = angle * 0.5f;
+
+    // An angle of 360 or more reads entry 0; so does one that is not a number at all, before
+    // the conversions below could see it.
+    if (! (x >= 0.0f && x < (float) sTableEntries))
+        return {};
+
     auto lo = (unsigned int) std::floor (x);
     auto hi = (unsigned int) std::ceil (x);
 
@@ -112,6 +136,9 @@ float rightEarAngle (float azimuth) noexcept { return leftEarAngle (-azimuth); }
 
 float stepToward (float current, float target, float step) noexcept
 {
+    if (! isFinite (current))
+        return target;
+
     auto difference = target - current;
 
     if (difference < -step)
@@ -223,6 +250,25 @@ void runDelay (BrimsoltAudioProcessor::DelayLine& delay, float* samples, int len
     delay.process (samples, length);
 }
 
+// Replaces every NaN and infinity with 0, so that one bad sample costs only itself and the
+// filters' response around it. Branch-free, so the loop costs next to nothing in the usual case.
+void replaceNonFiniteWithZero (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+
+        for (int i = 0, n = buffer.getNumSamples(); i < n; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, samples + i, sizeof (bits));
+            const auto keep = (std::uint32_t) ((bits & 0x7f800000u) != 0x7f800000u);
+            bits &= 0u - keep;
+            std::memcpy (samples + i, &bits, sizeof (bits));
+        }
+    }
+}
+
 // True when any sample is a NaN or an infinity: their exponent bits are all set.
 bool containsNonFinite (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
 {
@@ -243,9 +289,24 @@ bool containsNonFinite (const juce::AudioBuffer<float>& buffer, int numChannels)
     return found != 0;
 }
 
+// The parameters never hold a non-finite value; should one get through all the same, the
+// processing takes the parameter's default, and any value is limited to the parameter's range.
 float readParameter (const juce::AudioProcessorValueTreeState& state, int index)
 {
-    return state.getRawParameterValue (j_config.paramIds[(size_t) index])->load();
+    const auto& spec = j_config.paramSpecs[index];
+    const auto value = state.getRawParameterValue (j_config.paramIds[(size_t) index])->load();
+    return isFinite (value) ? juce::jlimit (spec.start, spec.end, value) : spec.defaultValue;
+}
+
+// The delay for a line: inside [0, longest] samples, and 0 for a value that is not a number.
+float delayWithinLine (float latency, float longest) noexcept
+{
+    return isFinite (latency) ? juce::jlimit (0.0f, longest, latency) : 0.0f;
+}
+
+float finiteOr (float value, float fallback) noexcept
+{
+    return isFinite (value) ? value : fallback;
 }
 } // namespace
 
@@ -302,6 +363,13 @@ float BrimsoltAudioProcessor::crossoverCutoffFor (double sampleRate) noexcept
 
 void BrimsoltAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    // Hosts may prepare before they know the block size (0) and could pass anything as the rate.
+    if (! (sampleRate > 0.0 && sampleRate <= sHighestAcceptedSampleRate))
+        sampleRate = sDefaultSampleRate;
+
+    if (samplesPerBlock <= 0)
+        samplesPerBlock = sDefaultBlockSize;
+
     // Hosts record the rate before preparing; doing it here as well keeps a direct call consistent.
     setRateAndBufferSizeDetails (sampleRate, samplesPerBlock);
 
@@ -423,6 +491,8 @@ void BrimsoltAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = juce::jmin (2, buffer.getNumChannels());
 
+    replaceNonFiniteWithZero (buffer, numChannels);
+
     for (auto* copy : { &dryBuffer, &lowBandBuffer })
     {
         copy->setSize (numChannels, numSamples, false, false, true);
@@ -446,10 +516,13 @@ void BrimsoltAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     for (int channel = 0; channel < numChannels; ++channel)
         buffer.addFrom (channel, 0, dryBuffer, channel, 0, numSamples, 1.0f - currentMix);
 
+    // The last resort: the block is lost, and the next smoothing steps put any non-finite
+    // current value back to its target.
     if (containsNonFinite (buffer, numChannels))
     {
         buffer.clear();
         resetSignalState();
+        ramping = true;
     }
 }
 
@@ -527,8 +600,8 @@ void BrimsoltAudioProcessor::smoothingStep()
     for (size_t ear = 0; ear < 2; ++ear)
         currentLatency[ear] = stepToward (currentLatency[ear], targetLatency[ear], sLatencyStep);
 
-    delayLeft.setDelay (juce::jlimit (0.0f, longestDelay, currentLatency[0]));
-    delayRight.setDelay (juce::jlimit (0.0f, longestDelay, currentLatency[1]));
+    delayLeft.setDelay (delayWithinLine (currentLatency[0], longestDelay));
+    delayRight.setDelay (delayWithinLine (currentLatency[1], longestDelay));
 
     for (size_t ear = 0; ear < 2; ++ear)
         currentGain[ear] = juce::jlimit (0.0f, sMaxEarGain, stepToward (currentGain[ear], targetGain[ear], sEarGainStep));
@@ -686,6 +759,34 @@ void BrimsoltAudioProcessor::setTargetStereoFilterParameters()
     targetLatency[1] = lookUp (latencyTable, angleRight) * latencyScale * rateScale;
 
     targetMix = mix * 0.01f;
+
+    keepTargetsFinite();
+}
+
+// The parameters are finite and inside their ranges and the tables hold finite figures, so the
+// targets are too; this keeps it so for tables of any content.
+void BrimsoltAudioProcessor::keepTargetsFinite() noexcept
+{
+    for (auto* bands : { &targetLeft, &targetRight })
+    {
+        for (auto& band : *bands)
+        {
+            band.gainDb = finiteOr (band.gainDb, 0.0f);
+            band.frequencyHz = finiteOr (band.frequencyHz, sCrossoverFrequency);
+            band.q = finiteOr (band.q, 1.0f);
+        }
+    }
+
+    // A delay target beyond the line stays: the current delay follows it, the line applies its longest.
+    constexpr auto largest = std::numeric_limits<float>::max();
+
+    for (size_t ear = 0; ear < 2; ++ear)
+    {
+        targetGain[ear] = juce::jlimit (0.0f, largest, finiteOr (targetGain[ear], 1.0f));
+        targetLatency[ear] = juce::jlimit (0.0f, largest, finiteOr (targetLatency[ear], 0.0f));
+    }
+
+    targetMix = juce::jlimit (0.0f, 1.0f, finiteOr (targetMix, 1.0f));
 }
 
 void BrimsoltAudioProcessor::getFilterDesignParamtersContinousAzimuth (float angle, BandArray& out)

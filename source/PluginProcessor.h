@@ -123,6 +123,7 @@ private:
     void designBand (size_t ear, size_t k, const FilterParameters& band, float rate);
     void loadCascadeCoefficients() noexcept;
     bool allValuesAtTarget() const noexcept;
+    void keepTargetsFinite() noexcept;
     void resetSignalState();
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimsoltAudioProcessor)
 };
