@@ -318,16 +318,6 @@ BrimsoltAudioProcessor::BrimsoltAudioProcessor()
 
     for (auto* bands : { &currentLeft, &targetLeft, &currentRight, &targetRight, &scratch })
         bands->fill ({ 0.0f, 0.0f, 0.0f });
-
-    // Every equaliser keeps one second-order set for its whole life; designs rewrite it in place.
-    for (auto* filters : { &eqLeft, &eqRight })
-    {
-        for (auto& filter : *filters)
-        {
-            install (filter, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f);
-            filter.reset();
-        }
-    }
 }
 
 BrimsoltAudioProcessor::~BrimsoltAudioProcessor()
@@ -373,10 +363,6 @@ void BrimsoltAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     // Hosts record the rate before preparing; doing it here as well keeps a direct call consistent.
     setRateAndBufferSizeDetails (sampleRate, samplesPerBlock);
 
-    for (auto* filters : { &eqLeft, &eqRight })
-        for (auto& filter : *filters)
-            filter.reset();
-
     cascade.reset();
 
     std::memcpy (filterTable.data(), BinaryResources::filter_bin, sizeof (filterTable));
@@ -395,8 +381,7 @@ void BrimsoltAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
         copy->clear();
     }
 
-    designsValid = false;
-    frequencyStepTangent = PrewarpTangent::stepTangentFor (sFrequencyStep, (float) sampleRate);
+    designer.prepare ((float) sampleRate);
 
     setTargetStereoFilterParameters();
     parametersChanged.store (true);
@@ -562,12 +547,6 @@ void BrimsoltAudioProcessor::loadCascadeCoefficients() noexcept
         cascade.setLowSection (stage, ear, c[0], c[1], c[2], c[3], c[4]);
     };
 
-    for (int k = 0; k < sNumBands; ++k)
-    {
-        setEar (k, 0, eqLeft[(size_t) k]);
-        setEar (k, 1, eqRight[(size_t) k]);
-    }
-
     setEar (sNumBands, 0, hpL1);
     setEar (sNumBands + 1, 0, hpL2);
     setEar (sNumBands, 1, hpR1);
@@ -613,55 +592,17 @@ void BrimsoltAudioProcessor::smoothingStep()
 
 void BrimsoltAudioProcessor::designEqualisers()
 {
-    const auto rate = (float) getSampleRate();
+    static_assert (sizeof (BandArray) == sizeof (float) * 3 * sNumBands, "bands are three packed floats");
 
-    for (size_t k = 0; k < (size_t) sNumBands; ++k)
+    const auto numChanged = designer.design (&currentLeft[0].gainDb, &currentRight[0].gainDb);
+
+    for (int i = 0; i < numChanged; ++i)
     {
-        for (auto [ear, bands, designed] : { std::tuple ((size_t) 0, &currentLeft, &designedLeft),
-                                             std::tuple ((size_t) 1, &currentRight, &designedRight) })
-        {
-            const auto& band = (*bands)[k];
-
-            if (designsValid && band == (*designed)[k])
-                continue;
-
-            designBand (ear, k, band, rate);
-            (*designed)[k] = band;
-        }
+        const auto lane = designer.getChanged (i);
+        const auto ear = lane / sNumBands, band = lane % sNumBands;
+        const auto section = designer.getSection (ear, band);
+        cascade.setEarSection (band, ear, section.b0, section.b1, section.b2, section.a1, section.a2);
     }
-
-    designsValid = true;
-}
-
-// Recomputes only the design inputs whose band value moved; the rest is the design itself.
-void BrimsoltAudioProcessor::designBand (size_t ear, size_t k, const FilterParameters& band, float rate)
-{
-    const auto& designed = (ear == 0 ? designedLeft : designedRight)[k];
-    auto& factors = designFactors[ear][k];
-
-    if (! designsValid)
-        factors.tangent.invalidate();
-
-    if (! designsValid || band.frequencyHz != designed.frequencyHz)
-        factors.k = factors.tangent.moveTo (limitedBandFrequency (band.frequencyHz, rate), rate, sFrequencyStep, frequencyStepTangent);
-
-    if (! designsValid || band.gainDb != designed.gainDb)
-    {
-        factors.a = designA (band.gainDb);
-        factors.rootA = std::sqrt (factors.a);
-    }
-
-    auto& filter = (ear == 0 ? eqLeft : eqRight)[k];
-
-    if (k == 0)
-        installLowShelf (filter, factors.a, factors.rootA, factors.k);
-    else if (k == 1)
-        installHighShelf (filter, factors.a, factors.rootA, factors.k);
-    else
-        installPeak (filter, factors.a, factors.k, band.q);
-
-    const auto* c = filter.coefficients->getRawCoefficients();
-    cascade.setEarSection ((int) k, (int) ear, c[0], c[1], c[2], c[3], c[4]);
 }
 
 bool BrimsoltAudioProcessor::allValuesAtTarget() const noexcept
@@ -685,10 +626,6 @@ bool BrimsoltAudioProcessor::allValuesAtTarget() const noexcept
 // After a non-finite value, the filters and delay lines restart empty; the smoothing goes on.
 void BrimsoltAudioProcessor::resetSignalState()
 {
-    for (auto* filters : { &eqLeft, &eqRight })
-        for (auto& filter : *filters)
-            filter.reset();
-
     for (auto* filter : { &hpL1, &hpR1, &lpL1, &lpR1, &hpL2, &hpR2, &lpL2, &lpR2 })
         filter->reset();
 

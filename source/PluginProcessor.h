@@ -2,7 +2,7 @@
 
 #include "BinauralCascade.h"
 #include "FractionalDelay.h"
-#include "PrewarpTangent.h"
+#include "EqualiserDesigner.h"
 #include "CommonPluginProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -68,12 +68,13 @@ public:
     std::atomic<bool> parametersChanged { false };
     bool ramping = false;
 
-    // The equaliser and crossover filters hold the coefficient sets that the designs write; the
-    // signal runs through `cascade`, which takes their coefficients before every sub-block.
-    std::array<Filter, 22> eqLeft;
-    std::array<Filter, 22> eqRight;
-
+    // The crossover filters hold the coefficient sets of the crossover; the signal runs through
+    // `cascade`, which takes their coefficients when the processor is prepared.
     Filter hpL1, hpR1, lpL1, lpR1, hpL2, hpR2, lpL2, lpR2;
+
+    // The 44 equaliser sections, designed in vector lanes from the current bands of both ears
+    // whenever a band has moved; the designs go straight into `cascade`.
+    EqualiserDesigner designer;
 
     // The state of every equaliser and crossover section. Stage k < 22 of an ear is its band k,
     // stages 22 and 23 its high-pass sections 1 and 2; its low band holds the low-pass sections.
@@ -94,25 +95,6 @@ public:
     // The largest block the internal buffers hold; longer blocks are processed in pieces.
     int preparedBlockSize = 0;
 
-    // The band values the equaliser coefficients were last designed from. A band whose values
-    // have not moved keeps its coefficients, which are exactly what a new design would give.
-    BandArray designedLeft {};
-    BandArray designedRight {};
-    bool designsValid = false;
-
-    // The design inputs of the last design of every band: K = tan (pi f / fs) follows the band's
-    // frequency alone and A = 10^(G / 20) its gain alone, so either is kept while its input stays.
-    struct DesignFactors
-    {
-        PrewarpTangent tangent;
-        float k = 0.0f;
-        float a = 1.0f;
-        float rootA = 1.0f;
-    };
-
-    std::array<std::array<DesignFactors, 22>, 2> designFactors {};
-    double frequencyStepTangent = 0.0;
-
 private:
     void prepareDelayLines (double sampleRate, int samplesPerBlock);
     void prepareCrossover (double sampleRate);
@@ -120,7 +102,6 @@ private:
     void processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int offset, int length);
     void smoothingStep();
     void designEqualisers();
-    void designBand (size_t ear, size_t k, const FilterParameters& band, float rate);
     void loadCascadeCoefficients() noexcept;
     bool allValuesAtTarget() const noexcept;
     void keepTargetsFinite() noexcept;
