@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <tuple>
 #include <utility>
 
@@ -41,6 +42,14 @@ constexpr double sTableSampleRate = 48000.0;
 // The delay lines hold the longest table delay at least up to this rate.
 constexpr double sHighestPlannedSampleRate = 192000.0;
 
+// The buffer size for a preparation that announces no usable largest block; longer blocks are
+// processed in pieces of it.
+constexpr int sDefaultBlockSize = 512;
+// The rate taken for a preparation that announces no usable sample rate, and the highest rate
+// accepted (the delay lines grow with the rate).
+constexpr double sDefaultSampleRate = 48000.0;
+constexpr double sHighestAcceptedSampleRate = 1536000.0;
+
 constexpr float sCrossoverFrequency = 1000.0f;
 constexpr double sLowestFullCrossoverRate = 2010.0;
 constexpr float sLowRateCrossoverDivisor = 2.01f;
@@ -70,6 +79,15 @@ struct ScopedProcessBlockTrace
 };
 #endif
 
+// Exponent bits all set: a NaN or an infinity. Tested on the bits so that it holds whatever the
+// floating-point options.
+bool isFinite (float value) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return (bits & 0x7f800000u) != 0x7f800000u;
+}
+
 struct TablePosition
 {
     int lo = 0;
@@ -80,6 +98,12 @@ struct TablePosition
 TablePosition tablePositionOf (float angle) noexcept
 {
     const auto x = angle * 0.5f;
+
+    // An angle of 360 or more reads entry 0; so does one that is not a number at all, before
+    // the conversions below could see it.
+    if (! (x >= 0.0f && x < (float) sTableEntries))
+        return {};
+
     auto lo = (unsigned int) std::floor (x);
     auto hi = (unsigned int) std::ceil (x);
 
@@ -112,6 +136,9 @@ float rightEarAngle (float azimuth) noexcept { return leftEarAngle (-azimuth); }
 
 float stepToward (float current, float target, float step) noexcept
 {
+    if (! isFinite (current))
+        return target;
+
     auto difference = target - current;
 
     if (difference < -step)
@@ -130,13 +157,19 @@ bool operator== (const BrimsoltAudioProcessor::FilterParameters& a,
 }
 
 // The two design inputs. K follows only the limited frequency and the rate, A only the gain.
-float designK (float frequency, float sampleRate) noexcept
+float limitedBandFrequency (float frequency, float sampleRate) noexcept
 {
     auto limitedFrequency = juce::jlimit (20.0f, 20000.0f, frequency);
 
     if (sampleRate < sFullBandSampleRate)
         limitedFrequency = juce::jmin (limitedFrequency, sLowRateBandLimit * sampleRate);
 
+    return limitedFrequency;
+}
+
+float designK (float frequency, float sampleRate) noexcept
+{
+    const auto limitedFrequency = limitedBandFrequency (frequency, sampleRate);
     return (float) std::tan (juce::MathConstants<double>::pi * (double) limitedFrequency / (double) sampleRate);
 }
 
@@ -214,10 +247,25 @@ void installPeak (BrimsoltAudioProcessor::Filter& filter, float a, float k, floa
 
 void runDelay (BrimsoltAudioProcessor::DelayLine& delay, float* samples, int length) noexcept
 {
-    for (int i = 0; i < length; ++i)
+    delay.process (samples, length);
+}
+
+// Replaces every NaN and infinity with 0, so that one bad sample costs only itself and the
+// filters' response around it. Branch-free, so the loop costs next to nothing in the usual case.
+void replaceNonFiniteWithZero (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    for (int channel = 0; channel < numChannels; ++channel)
     {
-        delay.pushSample (0, samples[i]);
-        samples[i] = delay.popSample (0);
+        auto* samples = buffer.getWritePointer (channel);
+
+        for (int i = 0, n = buffer.getNumSamples(); i < n; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, samples + i, sizeof (bits));
+            const auto keep = (std::uint32_t) ((bits & 0x7f800000u) != 0x7f800000u);
+            bits &= 0u - keep;
+            std::memcpy (samples + i, &bits, sizeof (bits));
+        }
     }
 }
 
@@ -241,9 +289,24 @@ bool containsNonFinite (const juce::AudioBuffer<float>& buffer, int numChannels)
     return found != 0;
 }
 
+// The parameters never hold a non-finite value; should one get through all the same, the
+// processing takes the parameter's default, and any value is limited to the parameter's range.
 float readParameter (const juce::AudioProcessorValueTreeState& state, int index)
 {
-    return state.getRawParameterValue (j_config.paramIds[(size_t) index])->load();
+    const auto& spec = j_config.paramSpecs[index];
+    const auto value = state.getRawParameterValue (j_config.paramIds[(size_t) index])->load();
+    return isFinite (value) ? juce::jlimit (spec.start, spec.end, value) : spec.defaultValue;
+}
+
+// The delay for a line: inside [0, longest] samples, and 0 for a value that is not a number.
+float delayWithinLine (float latency, float longest) noexcept
+{
+    return isFinite (latency) ? juce::jlimit (0.0f, longest, latency) : 0.0f;
+}
+
+float finiteOr (float value, float fallback) noexcept
+{
+    return isFinite (value) ? value : fallback;
 }
 } // namespace
 
@@ -255,19 +318,6 @@ BrimsoltAudioProcessor::BrimsoltAudioProcessor()
 
     for (auto* bands : { &currentLeft, &targetLeft, &currentRight, &targetRight, &scratch })
         bands->fill ({ 0.0f, 0.0f, 0.0f });
-
-    cascade.setLaneLength (lowLeftLane, 2);
-    cascade.setLaneLength (lowRightLane, 2);
-
-    // Every equaliser keeps one second-order set for its whole life; designs rewrite it in place.
-    for (auto* filters : { &eqLeft, &eqRight })
-    {
-        for (auto& filter : *filters)
-        {
-            install (filter, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f);
-            filter.reset();
-        }
-    }
 }
 
 BrimsoltAudioProcessor::~BrimsoltAudioProcessor()
@@ -303,12 +353,15 @@ float BrimsoltAudioProcessor::crossoverCutoffFor (double sampleRate) noexcept
 
 void BrimsoltAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    // Hosts may prepare before they know the block size (0) and could pass anything as the rate.
+    if (! (sampleRate > 0.0 && sampleRate <= sHighestAcceptedSampleRate))
+        sampleRate = sDefaultSampleRate;
+
+    if (samplesPerBlock <= 0)
+        samplesPerBlock = sDefaultBlockSize;
+
     // Hosts record the rate before preparing; doing it here as well keeps a direct call consistent.
     setRateAndBufferSizeDetails (sampleRate, samplesPerBlock);
-
-    for (auto* filters : { &eqLeft, &eqRight })
-        for (auto& filter : *filters)
-            filter.reset();
 
     cascade.reset();
 
@@ -318,6 +371,7 @@ void BrimsoltAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
 
     prepareDelayLines (sampleRate, samplesPerBlock);
     prepareCrossover (sampleRate);
+    loadCascadeCoefficients();
 
     preparedBlockSize = juce::jmax (0, samplesPerBlock);
 
@@ -327,7 +381,7 @@ void BrimsoltAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
         copy->clear();
     }
 
-    designsValid = false;
+    designer.prepare ((float) sampleRate);
 
     setTargetStereoFilterParameters();
     parametersChanged.store (true);
@@ -422,6 +476,8 @@ void BrimsoltAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = juce::jmin (2, buffer.getNumChannels());
 
+    replaceNonFiniteWithZero (buffer, numChannels);
+
     for (auto* copy : { &dryBuffer, &lowBandBuffer })
     {
         copy->setSize (numChannels, numSamples, false, false, true);
@@ -445,10 +501,13 @@ void BrimsoltAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     for (int channel = 0; channel < numChannels; ++channel)
         buffer.addFrom (channel, 0, dryBuffer, channel, 0, numSamples, 1.0f - currentMix);
 
+    // The last resort: the block is lost, and the next smoothing steps put any non-finite
+    // current value back to its target.
     if (containsNonFinite (buffer, numChannels))
     {
         buffer.clear();
         resetSignalState();
+        ramping = true;
     }
 }
 
@@ -456,11 +515,10 @@ void BrimsoltAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 {
     const auto hasRight = numChannels > 1;
 
-    loadCascadeCoefficients();
-    cascade.process ({ buffer.getWritePointer (0, offset),
-                       hasRight ? buffer.getWritePointer (1, offset) : nullptr,
-                       lowBandBuffer.getWritePointer (0, offset),
-                       hasRight ? lowBandBuffer.getWritePointer (1, offset) : nullptr },
+    cascade.process (buffer.getWritePointer (0, offset),
+                     hasRight ? buffer.getWritePointer (1, offset) : nullptr,
+                     lowBandBuffer.getWritePointer (0, offset),
+                     hasRight ? lowBandBuffer.getWritePointer (1, offset) : nullptr,
                      length);
 
     for (int channel = 0; channel < numChannels; ++channel)
@@ -477,21 +535,27 @@ void BrimsoltAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 
 void BrimsoltAudioProcessor::loadCascadeCoefficients() noexcept
 {
-    for (int k = 0; k < sNumBands; ++k)
+    const auto setEar = [this] (int stage, int ear, const Filter& filter)
     {
-        cascade.setSection (k, leftLane, *eqLeft[(size_t) k].coefficients);
-        cascade.setSection (k, rightLane, *eqRight[(size_t) k].coefficients);
-    }
+        const auto* c = filter.coefficients->getRawCoefficients();
+        cascade.setEarSection (stage, ear, c[0], c[1], c[2], c[3], c[4]);
+    };
 
-    cascade.setSection (sNumBands, leftLane, *hpL1.coefficients);
-    cascade.setSection (sNumBands + 1, leftLane, *hpL2.coefficients);
-    cascade.setSection (sNumBands, rightLane, *hpR1.coefficients);
-    cascade.setSection (sNumBands + 1, rightLane, *hpR2.coefficients);
+    const auto setLow = [this] (int stage, int ear, const Filter& filter)
+    {
+        const auto* c = filter.coefficients->getRawCoefficients();
+        cascade.setLowSection (stage, ear, c[0], c[1], c[2], c[3], c[4]);
+    };
 
-    cascade.setSection (0, lowLeftLane, *lpL1.coefficients);
-    cascade.setSection (1, lowLeftLane, *lpL2.coefficients);
-    cascade.setSection (0, lowRightLane, *lpR1.coefficients);
-    cascade.setSection (1, lowRightLane, *lpR2.coefficients);
+    setEar (sNumBands, 0, hpL1);
+    setEar (sNumBands + 1, 0, hpL2);
+    setEar (sNumBands, 1, hpR1);
+    setEar (sNumBands + 1, 1, hpR2);
+
+    setLow (0, 0, lpL1);
+    setLow (1, 0, lpL2);
+    setLow (0, 1, lpR1);
+    setLow (1, 1, lpR2);
 }
 
 void BrimsoltAudioProcessor::smoothingStep()
@@ -515,8 +579,8 @@ void BrimsoltAudioProcessor::smoothingStep()
     for (size_t ear = 0; ear < 2; ++ear)
         currentLatency[ear] = stepToward (currentLatency[ear], targetLatency[ear], sLatencyStep);
 
-    delayLeft.setDelay (juce::jlimit (0.0f, longestDelay, currentLatency[0]));
-    delayRight.setDelay (juce::jlimit (0.0f, longestDelay, currentLatency[1]));
+    delayLeft.setDelay (delayWithinLine (currentLatency[0], longestDelay));
+    delayRight.setDelay (delayWithinLine (currentLatency[1], longestDelay));
 
     for (size_t ear = 0; ear < 2; ++ear)
         currentGain[ear] = juce::jlimit (0.0f, sMaxEarGain, stepToward (currentGain[ear], targetGain[ear], sEarGainStep));
@@ -528,49 +592,17 @@ void BrimsoltAudioProcessor::smoothingStep()
 
 void BrimsoltAudioProcessor::designEqualisers()
 {
-    const auto rate = (float) getSampleRate();
+    static_assert (sizeof (BandArray) == sizeof (float) * 3 * sNumBands, "bands are three packed floats");
 
-    for (size_t k = 0; k < (size_t) sNumBands; ++k)
+    const auto numChanged = designer.design (&currentLeft[0].gainDb, &currentRight[0].gainDb);
+
+    for (int i = 0; i < numChanged; ++i)
     {
-        for (auto [ear, bands, designed] : { std::tuple ((size_t) 0, &currentLeft, &designedLeft),
-                                             std::tuple ((size_t) 1, &currentRight, &designedRight) })
-        {
-            const auto& band = (*bands)[k];
-
-            if (designsValid && band == (*designed)[k])
-                continue;
-
-            designBand (ear, k, band, rate);
-            (*designed)[k] = band;
-        }
+        const auto lane = designer.getChanged (i);
+        const auto ear = lane / sNumBands, band = lane % sNumBands;
+        const auto section = designer.getSection (ear, band);
+        cascade.setEarSection (band, ear, section.b0, section.b1, section.b2, section.a1, section.a2);
     }
-
-    designsValid = true;
-}
-
-// Recomputes only the design inputs whose band value moved; the rest is the design itself.
-void BrimsoltAudioProcessor::designBand (size_t ear, size_t k, const FilterParameters& band, float rate)
-{
-    const auto& designed = (ear == 0 ? designedLeft : designedRight)[k];
-    auto& factors = designFactors[ear][k];
-
-    if (! designsValid || band.frequencyHz != designed.frequencyHz)
-        factors.k = designK (band.frequencyHz, rate);
-
-    if (! designsValid || band.gainDb != designed.gainDb)
-    {
-        factors.a = designA (band.gainDb);
-        factors.rootA = std::sqrt (factors.a);
-    }
-
-    auto& filter = (ear == 0 ? eqLeft : eqRight)[k];
-
-    if (k == 0)
-        installLowShelf (filter, factors.a, factors.rootA, factors.k);
-    else if (k == 1)
-        installHighShelf (filter, factors.a, factors.rootA, factors.k);
-    else
-        installPeak (filter, factors.a, factors.k, band.q);
 }
 
 bool BrimsoltAudioProcessor::allValuesAtTarget() const noexcept
@@ -594,10 +626,6 @@ bool BrimsoltAudioProcessor::allValuesAtTarget() const noexcept
 // After a non-finite value, the filters and delay lines restart empty; the smoothing goes on.
 void BrimsoltAudioProcessor::resetSignalState()
 {
-    for (auto* filters : { &eqLeft, &eqRight })
-        for (auto& filter : *filters)
-            filter.reset();
-
     for (auto* filter : { &hpL1, &hpR1, &lpL1, &lpR1, &hpL2, &hpR2, &lpL2, &lpR2 })
         filter->reset();
 
@@ -668,6 +696,34 @@ void BrimsoltAudioProcessor::setTargetStereoFilterParameters()
     targetLatency[1] = lookUp (latencyTable, angleRight) * latencyScale * rateScale;
 
     targetMix = mix * 0.01f;
+
+    keepTargetsFinite();
+}
+
+// The parameters are finite and inside their ranges and the tables hold finite figures, so the
+// targets are too; this keeps it so for tables of any content.
+void BrimsoltAudioProcessor::keepTargetsFinite() noexcept
+{
+    for (auto* bands : { &targetLeft, &targetRight })
+    {
+        for (auto& band : *bands)
+        {
+            band.gainDb = finiteOr (band.gainDb, 0.0f);
+            band.frequencyHz = finiteOr (band.frequencyHz, sCrossoverFrequency);
+            band.q = finiteOr (band.q, 1.0f);
+        }
+    }
+
+    // A delay target beyond the line stays: the current delay follows it, the line applies its longest.
+    constexpr auto largest = std::numeric_limits<float>::max();
+
+    for (size_t ear = 0; ear < 2; ++ear)
+    {
+        targetGain[ear] = juce::jlimit (0.0f, largest, finiteOr (targetGain[ear], 1.0f));
+        targetLatency[ear] = juce::jlimit (0.0f, largest, finiteOr (targetLatency[ear], 0.0f));
+    }
+
+    targetMix = juce::jlimit (0.0f, 1.0f, finiteOr (targetMix, 1.0f));
 }
 
 void BrimsoltAudioProcessor::getFilterDesignParamtersContinousAzimuth (float angle, BandArray& out)

@@ -1,7 +1,9 @@
 #include "CommonPluginProcessor.h"
 
 #include "BinaryResources.h"
+#include "FiniteAudioParameterFloat.h"
 
+#include <cmath>
 #include <cstring>
 #include <iostream>
 
@@ -45,6 +47,104 @@ bool hasProcessingInstructionAfterDeclaration (const juce::String& document)
     }
 
     return document.indexOf (searchFrom, "<?") >= 0;
+}
+
+// A state document has two levels of elements; anything much deeper is not ours.
+constexpr int sDeepestStateNesting = 16;
+
+juce::CharPointer_UTF32 skipPast (juce::CharPointer_UTF32 text, const char* terminator)
+{
+    while (! text.isEmpty() && text.compareUpTo (juce::CharPointer_ASCII (terminator), (int) std::strlen (terminator)) != 0)
+        ++text;
+
+    return text.isEmpty() ? text : text + (int) std::strlen (terminator);
+}
+
+bool startsWith (juce::CharPointer_UTF32 text, const char* prefix)
+{
+    return text.compareUpTo (juce::CharPointer_ASCII (prefix), (int) std::strlen (prefix)) == 0;
+}
+
+// Skips a start tag from its '<' to after its '>', over quoted attribute values (which may hold
+// any character) and the comments the framework allows between attributes. Tells whether the tag
+// was an empty-element tag.
+juce::CharPointer_UTF32 skipStartTag (juce::CharPointer_UTF32 text, bool& isEmptyElement)
+{
+    juce::juce_wchar quote = 0;
+    juce::juce_wchar previous = 0;
+    ++text;
+
+    while (! text.isEmpty() && (quote != 0 || *text != '>'))
+    {
+        if (quote == 0 && startsWith (text, "<!--"))
+        {
+            text = skipPast (text + 4, "-->");
+            previous = 0;
+            continue;
+        }
+
+        if (quote == 0 && (*text == '"' || *text == '\''))
+            quote = *text;
+        else if (*text == quote)
+            quote = 0;
+
+        previous = *text;
+        ++text;
+    }
+
+    isEmptyElement = previous == '/';
+    return text.isEmpty() ? text : text + 1;
+}
+
+// The framework reads XML recursively, one stack frame per level, so a document nested deep
+// enough ends the process. This measures the element nesting in one pass, without recursion:
+// start tags open a level, end tags and empty-element tags close one, comments and character
+// sections are skipped. Anything it misreads only makes a document look deeper, never shallower.
+// A document type declaration counts as too deep: the entities it may define are expanded into
+// elements that the text does not show, and a state never has one.
+bool isNestedDeeperThan (const juce::String& document, int limit)
+{
+    auto text = document.toUTF32();
+    auto depth = 0;
+
+    while (! text.isEmpty())
+    {
+        if (*text != '<')
+        {
+            ++text;
+        }
+        else if (startsWith (text, "<!--"))
+        {
+            text = skipPast (text + 4, "-->");
+        }
+        else if (startsWith (text, "<![CDATA["))
+        {
+            text = skipPast (text + 9, "]]>");
+        }
+        else if (text[1] == '!')
+        {
+            return true;
+        }
+        else if (text[1] == '?')
+        {
+            text = skipPast (text + 2, "?>");
+        }
+        else if (text[1] == '/')
+        {
+            depth = juce::jmax (0, depth - 1);
+            text = skipPast (text + 2, ">");
+        }
+        else
+        {
+            auto isEmptyElement = false;
+            text = skipStartTag (text, isEmptyElement);
+
+            if (! isEmptyElement && ++depth > limit)
+                return true;
+        }
+    }
+
+    return false;
 }
 } // namespace
 
@@ -131,7 +231,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout
 
         if (spec.kind == 0)
         {
-            layout.add (std::make_unique<juce::AudioParameterFloat> (
+            layout.add (std::make_unique<FiniteAudioParameterFloat> (
                 id, names[i], juce::NormalisableRange<float> (spec.start, spec.end, spec.interval, 1.0f, false),
                 spec.defaultValue));
         }
@@ -226,7 +326,7 @@ void CommonAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     const auto document = juce::String::fromUTF8 (text, textLength);
 
-    if (hasProcessingInstructionAfterDeclaration (document))
+    if (hasProcessingInstructionAfterDeclaration (document) || isNestedDeeperThan (document, sDeepestStateNesting))
         return;
 
     const auto xml = juce::XmlDocument (document).getDocumentElement();
@@ -235,8 +335,33 @@ void CommonAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);
+    keepCurrentValuesForNonFinite (restored);
     keepParametersMissingFrom (restored);
     valueTreeState.replaceState (restored);
+}
+
+// The framework reads "nan" or "inf" (or a number too large for a float) as a non-finite value
+// and would pass it on to the parameter. Such a value counts as missing: the parameter keeps its
+// current value, so the change notifies nobody. Finite values outside the range are limited to it
+// by the parameter itself.
+void CommonAudioProcessor::keepCurrentValuesForNonFinite (juce::ValueTree& restored)
+{
+    for (auto* parameter : getParameters())
+    {
+        auto* withId = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (withId == nullptr)
+            continue;
+
+        for (auto child : restored)
+        {
+            if (child.getProperty ("id").toString() != withId->getParameterID() || ! child.hasProperty ("value"))
+                continue;
+
+            if (! std::isfinite ((float) child.getProperty ("value")))
+                child.setProperty ("value", withId->convertFrom0to1 (withId->getValue()), nullptr);
+        }
+    }
 }
 
 // A restored document may lack some parameters; those keep their current values rather than

@@ -93,6 +93,7 @@ public:
     juce::AudioProcessorValueTreeState valueTreeState;
 
 private:
+    void keepCurrentValuesForNonFinite (juce::ValueTree& restored);
     void keepParametersMissingFrom (juce::ValueTree& restored);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommonAudioProcessor)

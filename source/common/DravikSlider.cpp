@@ -741,7 +741,14 @@ juce::String interpolateAttribute (const juce::String& a, const juce::String& b,
         const auto value = fa + t * (fb - fa);
 
         // A number too large for a float stays as written rather than turning into "inf".
-        result += std::isfinite (value) ? sixDecimals (value) : match.str();
+        const auto written = std::isfinite (value) ? sixDecimals (value) : match.str();
+
+        // Where only a sign or a point separated this number from the one before, and the number
+        // is now written without a sign, a blank keeps the two apart.
+        if (k > 0 && copiedUpTo == match[0].first && written[0] != '-' && written[0] != '+')
+            result += ' ';
+
+        result += written;
         copiedUpTo = match[0].second;
     }
 

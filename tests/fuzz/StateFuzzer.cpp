@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the state reader: it must never crash or read out of bounds, and a
-// block it rejects must leave every parameter as it was.
+// Feeds arbitrary bytes to the state reader: it must never crash or read out of bounds, a block
+// it rejects must leave every parameter as it was, and after a block it accepts the processing
+// must go on with finite output.
 
 #include "PluginProcessor.h"
 
@@ -13,6 +14,28 @@ std::vector<float> parameterValues (BrimsoltAudioProcessor& processor)
     for (auto* parameter : processor.getParameters())
         values.push_back (parameter->getValue());
     return values;
+}
+
+// A few blocks of noise, long enough for the transition to reach the restored values.
+void processAfterRestore (BrimsoltAudioProcessor& processor)
+{
+    juce::Random random (1);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (channel, i, random.nextFloat() - 0.5f);
+
+        processor.processBlock (buffer, midi);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (buffer.getSample (channel, i)))
+                    __builtin_trap();
+    }
 }
 
 // Independent acceptance rule: envelope, bounded text, and a document whose root is the state tree.
@@ -61,6 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     std::memcpy (copy.get(), data, size);
 
     BrimsoltAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+
     for (auto* parameter : processor.getParameters())
         parameter->setValueNotifyingHost (0.3f);
     processor.parametersChanged = false;
@@ -68,8 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto before = parameterValues (processor);
     processor.setStateInformation (copy.get(), (int) size);
 
-    if (! isAcceptable (copy.get(), size) && (parameterValues (processor) != before || processor.parametersChanged))
-        __builtin_trap();
+    if (! isAcceptable (copy.get(), size))
+    {
+        if (parameterValues (processor) != before || processor.parametersChanged)
+            __builtin_trap();
 
+        return 0;
+    }
+
+    processAfterRestore (processor);
     return 0;
 }

@@ -185,7 +185,6 @@ struct BadSample
     int channel, index;
     float value;
     float mix;
-    int silentBlock; // 0: the block that holds the value; 1: the next, when the value is still in the delay
 
     friend std::ostream& operator<< (std::ostream& out, const BadSample& b)
     {
@@ -197,7 +196,9 @@ class BinauralNonFiniteInput : public ::testing::TestWithParam<BadSample>
 {
 };
 
-TEST_P (BinauralNonFiniteInput, SilencesTheBlockAndRecovers)
+// A bad sample is taken as 0 before the chain: this block and the following ones come out
+// exactly as they would with a 0 in its place, the dry part of the mix included.
+TEST_P (BinauralNonFiniteInput, CostsOnlyTheBadSample)
 {
     const auto& bad = GetParam();
     BrimsoltAudioProcessor processor, reference;
@@ -218,21 +219,9 @@ TEST_P (BinauralNonFiniteInput, SilencesTheBlockAndRecovers)
     processOnce (processor, poisoned);
     processOnce (reference, clean);
 
-    if (bad.silentBlock == 0)
-    {
-        EXPECT_EQ (poisoned.getMagnitude (0, 512), 0.0f) << "the block is written as silence";
-    }
-    else
-    {
-        EXPECT_TRUE (allFinite (poisoned));
-        EXPECT_GT (rmsOf (poisoned), 0.0f);
-
-        auto next = noiseBlock (512, 7);
-        auto nextReference = next;
-        processOnce (processor, next);
-        processOnce (reference, nextReference);
-        EXPECT_EQ (next.getMagnitude (0, 512), 0.0f) << "the value reaches the output in the next block";
-    }
+    EXPECT_TRUE (allFinite (poisoned));
+    EXPECT_GT (rmsOf (poisoned), 0.01f) << "the block comes through";
+    EXPECT_TRUE (bitIdentical (poisoned, clean));
 
     for (int block = 0; block < 4; ++block)
     {
@@ -243,22 +232,46 @@ TEST_P (BinauralNonFiniteInput, SilencesTheBlockAndRecovers)
         processOnce (reference, theirs);
 
         ASSERT_TRUE (allFinite (ours));
+        EXPECT_TRUE (bitIdentical (ours, theirs));
 
         if (bad.mix == 0.0f)
         {
             EXPECT_TRUE (bitIdentical (ours, input));
-        }
-        else if (block > 0)
-        {
-            EXPECT_NEAR (juce::Decibels::gainToDecibels (rmsOf (ours)), juce::Decibels::gainToDecibels (rmsOf (theirs)), 1.0f);
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (
     NanAndInfinity, BinauralNonFiniteInput,
-    ::testing::Values (BadSample { 0, 100, std::numeric_limits<float>::quiet_NaN(), 100.0f, 0 },
-                       BadSample { 1, 0, std::numeric_limits<float>::infinity(), 100.0f, 0 },
-                       BadSample { 0, 511, -std::numeric_limits<float>::infinity(), 100.0f, 1 },
-                       BadSample { 1, 300, std::numeric_limits<float>::quiet_NaN(), 0.0f, 0 },
-                       BadSample { 0, 7, std::numeric_limits<float>::quiet_NaN(), 50.0f, 0 }));
+    ::testing::Values (BadSample { 0, 100, std::numeric_limits<float>::quiet_NaN(), 100.0f },
+                       BadSample { 1, 0, std::numeric_limits<float>::infinity(), 100.0f },
+                       BadSample { 0, 511, -std::numeric_limits<float>::infinity(), 100.0f },
+                       BadSample { 1, 300, std::numeric_limits<float>::quiet_NaN(), 0.0f },
+                       BadSample { 0, 7, std::numeric_limits<float>::quiet_NaN(), 50.0f }));
+
+// Should a non-finite value arise inside the chain all the same, the block is written as silence,
+// the filters and delay lines start empty, and the next blocks sound again.
+TEST (BinauralNonFiniteInside, OutputGuardSilencesTheBlockAndRecovers)
+{
+    BrimsoltAudioProcessor processor;
+    prepare (processor, 48000.0, 512);
+    varyingTables().installInto (processor);
+    ASSERT_TRUE (settle (processor, 512));
+
+    processor.currentGain[0] = std::numeric_limits<float>::quiet_NaN();
+    auto spoilt = noiseBlock (512, 8);
+    processOnce (processor, spoilt);
+    EXPECT_EQ (spoilt.getMagnitude (0, 512), 0.0f);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        auto next = noiseBlock (512, 30 + block);
+        processOnce (processor, next);
+        ASSERT_TRUE (allFinite (next));
+
+        if (block > 0)
+        {
+            EXPECT_GT (rmsOf (next), 0.01f) << "block " << block << " after";
+        }
+    }
+}

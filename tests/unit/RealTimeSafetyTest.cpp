@@ -259,19 +259,26 @@ TEST_P (RealTimeSafetyAtRate, ProcessBlockNeverTouchesTheHeap)
                 return;
     }
 
-    // Outside the usual contract: an empty block, a block longer than prepared, a NaN.
+    // Outside the usual contract: an empty block, a block longer than prepared, a NaN sample, and
+    // a non-finite value inside the chain, which the output guard answers with silence.
     EXPECT_TRUE (run (0, "empty"));
     setParameter (processor, volumeParameter, 50.0f);
     EXPECT_TRUE (run (2 * prepared, "longer than prepared"));
-    buffer.setSample (0, 3, std::numeric_limits<float>::quiet_NaN());
 
+    const auto runBlock = [&] (const char* phase)
     {
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, 256);
         HeapCounter counter;
         processor.processBlock (block, midi);
-        EXPECT_EQ (HeapCounter::total(), 0) << "non-finite block: " << HeapCounter::summary();
-        EXPECT_EQ (block.getMagnitude (0, 256), 0.0f);
-    }
+        EXPECT_EQ (HeapCounter::total(), 0) << phase << ": " << HeapCounter::summary();
+        return block.getMagnitude (0, 256);
+    };
+
+    buffer.setSample (0, 3, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_GT (runBlock ("non-finite sample"), 0.0f);
+
+    processor.currentMix = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ (runBlock ("non-finite value in the chain"), 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P (UsualRates, RealTimeSafetyAtRate, ::testing::Values (44100.0, 48000.0, 96000.0, 192000.0));

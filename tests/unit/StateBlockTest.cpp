@@ -62,6 +62,21 @@ void setValue (BrimsoltAudioProcessor& processor, const char* id, float plainVal
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
+// Elements nested `levels` deep, each opened with `openTag` and closed with "</a>".
+juce::String nested (const juce::String& openTag, int levels)
+{
+    juce::String text;
+    text.preallocateBytes ((size_t) levels * (size_t) (openTag.length() + 6));
+
+    for (int i = 0; i < levels; ++i)
+        text << "<" << openTag << ">";
+
+    for (int i = 0; i < levels; ++i)
+        text << "</a>";
+
+    return text;
+}
+
 std::vector<float> allValues (BrimsoltAudioProcessor& processor)
 {
     std::vector<float> values;
@@ -75,8 +90,8 @@ TEST (StateBlock, NewProcessorWritesTheFixedLayout)
 {
     BrimsoltAudioProcessor processor;
     juce::MemoryBlock block;
-    block.fillWith (0xaa);
     block.setSize (4096);
+    block.fillWith (0xaa);
     processor.getStateInformation (block);
 
     const auto* bytes = static_cast<const unsigned char*> (block.getData());
@@ -152,6 +167,24 @@ TEST (StateBlock, InvalidBlocksChangeNothingAndNotifyNobody)
                        makeBlock (document ("CommonAudioProcessorValueTreeState",
                                             "<PARAM id=\"4\" value=\"10.0\"/><?pi x?> 80.0")), -1 });
     cases.push_back ({ "broken declaration", makeBlock ("<?xml version=\"1.0\" <CommonAudioProcessorValueTreeState/>"), -1 });
+    // The framework's recursive reader would overflow the stack on these.
+    cases.push_back ({ "nested 30000 levels deep",
+                       makeBlock (document ("CommonAudioProcessorValueTreeState", "<PARAM id=\"4\" value=\"10.0\"/>"
+                                                                                  + nested ("a", 30000))), -1 });
+    cases.push_back ({ "nested one level too deep", makeBlock (document ("CommonAudioProcessorValueTreeState",
+                                                                         "<PARAM id=\"4\" value=\"10.0\"/>"
+                                                                             + nested ("a", 16))), -1 });
+    cases.push_back ({ "nesting hidden behind quoted '>' and '/>'",
+                       makeBlock (document ("CommonAudioProcessorValueTreeState", "<PARAM id=\"4\" value=\"10.0\"/>"
+                                                                                  + nested ("a x='/>' y=\">\"", 100))), -1 });
+    cases.push_back ({ "nesting hidden behind comments between attributes",
+                       makeBlock (document ("CommonAudioProcessorValueTreeState", "<PARAM id=\"4\" value=\"10.0\"/>"
+                                                                                  + nested ("a <!-- \" -->", 100))), -1 });
+    // Its entities could expand into elements that the text does not show.
+    cases.push_back ({ "document type declaration",
+                       makeBlock (juce::String (sHeader) + "<!DOCTYPE CommonAudioProcessorValueTreeState [<!ENTITY e \"<a/>\">]>"
+                                  "<CommonAudioProcessorValueTreeState><PARAM id=\"4\" value=\"10.0\"/>&e;"
+                                  "</CommonAudioProcessorValueTreeState>"), -1 });
 
     for (auto& c : cases)
     {
@@ -239,4 +272,26 @@ TEST (StateBlock, RestoreRaisesTheChangeFlag)
     processor.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_TRUE (processor.parametersChanged.load());
     EXPECT_EQ (valueOf (processor, "0"), 45.0f);
+}
+
+// Nesting up to the limit loads, whatever the markup around it holds.
+TEST (StateBlock, NestingUpToTheLimitLoads)
+{
+    const juce::String cases[] = {
+        nested ("a", 15),
+        nested ("a x='</b></b></b>'", 15),
+        "<!-- <a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a> -->" + nested ("a", 15),
+        "<![CDATA[<a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a>]]>",
+        "<b/><b/><b/><b/><b/><b/><b/><b/><b/><b/><b/><b/><b/><b/><b/><b/><b/><b/><b/><b/>",
+    };
+
+    for (const auto& extra : cases)
+    {
+        SCOPED_TRACE (extra.substring (0, 60));
+        BrimsoltAudioProcessor processor;
+        const auto block = makeBlock (document ("CommonAudioProcessorValueTreeState",
+                                                "<PARAM id=\"4\" value=\"10.0\"/>" + extra));
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (valueOf (processor, "4"), 10.0f);
+    }
 }

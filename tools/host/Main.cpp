@@ -6,6 +6,7 @@
 #include "Render.h"
 #include "WindowManagerAtoms.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -15,7 +16,9 @@ const char* sUsage = R"(usage:
   brimsolt-host info <bundle.vst3>
   brimsolt-host render <bundle.vst3> --out <file.wav> [--in <file.wav> | --signal pink|impulse|sine]
                 [--seconds S] [--rate R] [--block N] [--set Name=value]... [--ramp Name=from:to]...
-                [--load-state <file>] [--save-state <file>]
+                [--set-normalised Name=value]... [--load-state <file>] [--save-state <file>]
+      --set-normalised hands the value to the parameter as the host's normalised value, unchecked
+      (nan and inf included), as automation would
   brimsolt-host editor <bundle.vst3> [--seconds S] [--set Name=value]...
       opens the plug-in's editor at the top-left corner of the screen for S seconds (default 10),
       then prints every parameter as Name=text
@@ -52,6 +55,12 @@ juce::File fileArgument (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
+// Reads a number as C does, so that "nan", "inf" and "-inf" can be given too.
+float parseNumber (const juce::String& text)
+{
+    return std::strtof (text.trim().toRawUTF8(), nullptr);
+}
+
 bool parseSettings (const Arguments& arguments, Render::Settings& settings, juce::String& error)
 {
     for (const auto& text : arguments.options ("--set"))
@@ -63,6 +72,17 @@ bool parseSettings (const Arguments& arguments, Render::Settings& settings, juce
         }
         settings.fixed.push_back ({ text.upToFirstOccurrenceOf ("=", false, false),
                                     text.fromFirstOccurrenceOf ("=", false, false).getFloatValue() });
+    }
+
+    for (const auto& text : arguments.options ("--set-normalised"))
+    {
+        if (! text.containsChar ('='))
+        {
+            error = "--set-normalised takes Name=value, not " + text;
+            return false;
+        }
+        settings.normalised.push_back ({ text.upToFirstOccurrenceOf ("=", false, false),
+                                         parseNumber (text.fromFirstOccurrenceOf ("=", false, false)) });
     }
 
     for (const auto& text : arguments.options ("--ramp"))

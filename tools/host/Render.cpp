@@ -71,6 +71,17 @@ juce::String render (HostedPlugin& plugin, const juce::AudioBuffer<float>& input
         if (! plugin.setParameter (setting.name, setting.value))
             return "no parameter named " + setting.name;
 
+    for (const auto& setting : settings.normalised)
+    {
+        auto* parameter = plugin.findParameter (setting.name);
+        if (parameter == nullptr)
+            return "no parameter named " + setting.name;
+
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (setting.value);
+        parameter->endChangeGesture();
+    }
+
     for (const auto& ramp : settings.ramps)
         if (plugin.findParameter (ramp.name) == nullptr)
             return "no parameter named " + ramp.name;

@@ -23,6 +23,7 @@ struct ParameterRamp
 struct Settings
 {
     std::vector<ParameterValue> fixed;
+    std::vector<ParameterValue> normalised;    // handed to the parameter as they are, before the first block
     std::vector<ParameterRamp> ramps;          // moved once per block, from the first block to the last
     std::function<void (double)> progress;     // called with the fraction done, from 0 to 1
 };
