@@ -56,6 +56,7 @@ FitTarget TableGenerator::targetFor (int entry, double delaySamples, double samp
     target.levelsDb = smoothedLevelsDb (power, referenceRate, target.frequencies, settings.targetSmoothing);
     target.weights.assign (target.frequencies.size(), 1.0);
 
+    // Only rates that reach well above the measured band (88.2 kHz and up) get the held band.
     const auto stopTop = std::min (settings.stopBandHighHz, settings.highestFitFraction * sampleRate);
     if (stopTop > top * 1.1)
     {
