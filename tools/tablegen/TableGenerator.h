@@ -37,8 +37,8 @@ struct GeneratorSettings
     // The rates whose realised responses are fitted together; one set of tables serves them all.
     std::vector<double> rates { supportedRates.begin(), supportedRates.end() };
     // Each rate's share of the cost, in the order of rates; 44.1 and 48 kHz, where the designs bend
-    // most near half the rate, count twice.
-    std::vector<double> rateWeights { 2.0, 2.0, 1.0, 1.0, 1.0, 1.0 };
+    // most near half the rate, count three times.
+    std::vector<double> rateWeights { 3.0, 3.0, 1.0, 1.0, 1.0, 1.0 };
     int threads = WorkerPool::defaultThreads(); // the tables do not depend on it
 };
 
