@@ -2,43 +2,10 @@
 
 #include <cstring>
 
-#if (defined (__x86_64__) || defined (_M_X64)) && (defined (__GNUC__) || defined (_MSC_VER))
- #include <immintrin.h>
- #define BRIMSOLT_PIPELINE_AVX2 1
- #if defined (__GNUC__) || defined (__clang__)
-  #define BRIMSOLT_TARGET_AVX2 __attribute__ ((target ("avx2")))
- #else
-  #define BRIMSOLT_TARGET_AVX2
-  #include <intrin.h>
- #endif
-#else
- #define BRIMSOLT_PIPELINE_AVX2 0
-#endif
+#include "ProcessorFeatures.h"
 
 namespace
 {
-#if BRIMSOLT_PIPELINE_AVX2
-bool processorHasAvx2() noexcept
-{
-   #if defined (__GNUC__) || defined (__clang__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-   #else
-    int info[4] {};
-    __cpuid (info, 0);
-
-    if (info[0] < 7)
-        return false;
-
-    __cpuid (info, 1);
-    const auto osSavesYmm = (info[2] & (1 << 27)) != 0 && (_xgetbv (0) & 6) == 6;
-    const auto avx = (info[2] & (1 << 28)) != 0;
-    __cpuidex (info, 7, 0);
-    return osSavesYmm && avx && (info[1] & (1 << 5)) != 0;
-   #endif
-}
-#endif
-
 // Whether the framework snaps filter states on this build (it does on Intel processors).
 bool frameworkSnapsStates() noexcept
 {
@@ -53,8 +20,8 @@ constexpr int sLanesPerVector = 8;
 //==============================================================================
 BinauralCascade::BinauralCascade (Engine engine)
 {
-   #if BRIMSOLT_PIPELINE_AVX2
-    pipelined = engine == Engine::fastest && processorHasAvx2();
+   #if BRIMSOLT_AVX2_PATHS
+    pipelined = engine == Engine::fastest && ProcessorFeatures::hasAvx2();
    #else
     juce::ignoreUnused (engine);
     pipelined = false;
@@ -191,7 +158,7 @@ void BinauralCascade::process (float* left, float* right, float* lowLeft, float*
 }
 
 //==============================================================================
-#if BRIMSOLT_PIPELINE_AVX2
+#if BRIMSOLT_AVX2_PATHS
 namespace
 {
 // One section of the framework's second-order loop on every lane:
