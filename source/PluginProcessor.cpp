@@ -2,6 +2,7 @@
 
 #include "BinaryResources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -245,6 +246,20 @@ void installPeak (BrimsoltAudioProcessor::Filter& filter, float a, float k, floa
              (1.0f - (1.0f / limitedQ) * k + k2) / den);
 }
 
+// high = high * gain + low * gain, as the gain of the high band followed by the addition of the
+// gained low band: a gain of 1 leaves the high band as it is, a gain of 0 leaves silence.
+void addBandsWithGain (float* high, const float* low, int length, float gain) noexcept
+{
+    if (gain == 0.0f)
+    {
+        std::fill (high, high + length, 0.0f);
+        return;
+    }
+
+    for (int i = 0; i < length; ++i)
+        high[i] = high[i] * gain + low[i] * gain;
+}
+
 void runDelay (BrimsoltAudioProcessor::DelayLine& delay, float* samples, int length) noexcept
 {
     delay.process (samples, length);
@@ -382,6 +397,7 @@ void BrimsoltAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     }
 
     designer.prepare ((float) sampleRate);
+    bandsAtTarget = false;
 
     setTargetStereoFilterParameters();
     parametersChanged.store (true);
@@ -449,6 +465,7 @@ void BrimsoltAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     {
         setTargetStereoFilterParameters();
         ramping = true;
+        bandsAtTarget = false;
     }
 
     if (numSamples <= preparedBlockSize)
@@ -522,10 +539,8 @@ void BrimsoltAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
                      length);
 
     for (int channel = 0; channel < numChannels; ++channel)
-        buffer.applyGain (channel, offset, length, currentGain[(size_t) channel]);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-        buffer.addFrom (channel, offset, lowBandBuffer, channel, offset, length, currentGain[(size_t) channel]);
+        addBandsWithGain (buffer.getWritePointer (channel, offset), lowBandBuffer.getReadPointer (channel, offset),
+                          length, currentGain[(size_t) channel]);
 
     runDelay (delayLeft, buffer.getWritePointer (0, offset), length);
 
@@ -560,19 +575,13 @@ void BrimsoltAudioProcessor::loadCascadeCoefficients() noexcept
 
 void BrimsoltAudioProcessor::smoothingStep()
 {
-    for (auto [current, target] : { std::pair (&currentLeft, &targetLeft), std::pair (&currentRight, &targetRight) })
+    // Bands at their targets would step by nothing and keep their designs.
+    if (! bandsAtTarget)
     {
-        for (size_t k = 0; k < (size_t) sNumBands; ++k)
-        {
-            auto& band = (*current)[k];
-            const auto& goal = (*target)[k];
-            band.gainDb = stepToward (band.gainDb, goal.gainDb, sGainDbStep);
-            band.frequencyHz = stepToward (band.frequencyHz, goal.frequencyHz, sFrequencyStep);
-            band.q = stepToward (band.q, goal.q, sQStep);
-        }
+        stepBands();
+        designEqualisers();
+        bandsAtTarget = allBandsAtTarget();
     }
-
-    designEqualisers();
 
     const auto longestDelay = (float) delayLeft.getMaximumDelayInSamples();
 
@@ -605,11 +614,34 @@ void BrimsoltAudioProcessor::designEqualisers()
     }
 }
 
-bool BrimsoltAudioProcessor::allValuesAtTarget() const noexcept
+void BrimsoltAudioProcessor::stepBands() noexcept
+{
+    for (auto [current, target] : { std::pair (&currentLeft, &targetLeft), std::pair (&currentRight, &targetRight) })
+    {
+        for (size_t k = 0; k < (size_t) sNumBands; ++k)
+        {
+            auto& band = (*current)[k];
+            const auto& goal = (*target)[k];
+            band.gainDb = stepToward (band.gainDb, goal.gainDb, sGainDbStep);
+            band.frequencyHz = stepToward (band.frequencyHz, goal.frequencyHz, sFrequencyStep);
+            band.q = stepToward (band.q, goal.q, sQStep);
+        }
+    }
+}
+
+bool BrimsoltAudioProcessor::allBandsAtTarget() const noexcept
 {
     for (size_t k = 0; k < (size_t) sNumBands; ++k)
         if (! (currentLeft[k] == targetLeft[k]) || ! (currentRight[k] == targetRight[k]))
             return false;
+
+    return true;
+}
+
+bool BrimsoltAudioProcessor::allValuesAtTarget() const noexcept
+{
+    if (! bandsAtTarget)
+        return false;
 
     for (size_t ear = 0; ear < 2; ++ear)
     {

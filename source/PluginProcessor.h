@@ -76,6 +76,9 @@ public:
     // whenever a band has moved; the designs go straight into `cascade`.
     EqualiserDesigner designer;
 
+    // True from the smoothing step in which every band reached its target until new targets.
+    bool bandsAtTarget = false;
+
     // The state of every equaliser and crossover section. Stage k < 22 of an ear is its band k,
     // stages 22 and 23 its high-pass sections 1 and 2; its low band holds the low-pass sections.
     BinauralCascade cascade;
@@ -103,6 +106,8 @@ private:
     void smoothingStep();
     void designEqualisers();
     void loadCascadeCoefficients() noexcept;
+    void stepBands() noexcept;
+    bool allBandsAtTarget() const noexcept;
     bool allValuesAtTarget() const noexcept;
     void keepTargetsFinite() noexcept;
     void resetSignalState();

@@ -2,43 +2,10 @@
 
 #include <cstring>
 
-#if (defined (__x86_64__) || defined (_M_X64)) && (defined (__GNUC__) || defined (_MSC_VER))
- #include <immintrin.h>
- #define BRIMSOLT_PIPELINE_AVX2 1
- #if defined (__GNUC__) || defined (__clang__)
-  #define BRIMSOLT_TARGET_AVX2 __attribute__ ((target ("avx2")))
- #else
-  #define BRIMSOLT_TARGET_AVX2
-  #include <intrin.h>
- #endif
-#else
- #define BRIMSOLT_PIPELINE_AVX2 0
-#endif
+#include "ProcessorFeatures.h"
 
 namespace
 {
-#if BRIMSOLT_PIPELINE_AVX2
-bool processorHasAvx2() noexcept
-{
-   #if defined (__GNUC__) || defined (__clang__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-   #else
-    int info[4] {};
-    __cpuid (info, 0);
-
-    if (info[0] < 7)
-        return false;
-
-    __cpuid (info, 1);
-    const auto osSavesYmm = (info[2] & (1 << 27)) != 0 && (_xgetbv (0) & 6) == 6;
-    const auto avx = (info[2] & (1 << 28)) != 0;
-    __cpuidex (info, 7, 0);
-    return osSavesYmm && avx && (info[1] & (1 << 5)) != 0;
-   #endif
-}
-#endif
-
 // Whether the framework snaps filter states on this build (it does on Intel processors).
 bool frameworkSnapsStates() noexcept
 {
@@ -53,8 +20,8 @@ constexpr int sLanesPerVector = 8;
 //==============================================================================
 BinauralCascade::BinauralCascade (Engine engine)
 {
-   #if BRIMSOLT_PIPELINE_AVX2
-    pipelined = engine == Engine::fastest && processorHasAvx2();
+   #if BRIMSOLT_AVX2_PATHS
+    pipelined = engine == Engine::fastest && ProcessorFeatures::hasAvx2();
    #else
     juce::ignoreUnused (engine);
     pipelined = false;
@@ -191,7 +158,7 @@ void BinauralCascade::process (float* left, float* right, float* lowLeft, float*
 }
 
 //==============================================================================
-#if BRIMSOLT_PIPELINE_AVX2
+#if BRIMSOLT_AVX2_PATHS
 namespace
 {
 // One section of the framework's second-order loop on every lane:
@@ -257,6 +224,95 @@ struct PipelineRun
 
     __m256 s1[numVectors], s2[numVectors];
     __m128 lowS1, lowS2;
+    __m256 y[numVectors];
+    __m256 firstStageOfLane, rotate, sampleCount, minusOne;
+    __m128 lowPrevious;
+    __m128i lowStageOfLane, lowSampleCount, lowMinusOne;
+    float* left;
+    float* right;
+    float* lowLeft;
+    float* lowRight;
+    const float* rightIn;
+    const float* lowRightIn;
+    int n;
+};
+
+// Step t feeds sample t into the first section; section s works on sample t - s, and the last
+// section's output is sample t - 23. The low band's second section works on sample t - 1. Steps
+// in which a section has no sample of this call keep that section's state as it is.
+template <bool masked, typename Coefficients>
+BRIMSOLT_TARGET_AVX2 inline void pipelineStep (PipelineRun& r, const Coefficients& p, int t) noexcept
+{
+    __m256 active[PipelineRun::numVectors] {};
+    __m128 lowActive = _mm_setzero_ps();
+
+    if constexpr (masked)
+    {
+        // Stage s has a sample when 0 <= t - s < n.
+        const auto now = _mm256_set1_epi32 (t);
+
+        for (int j = 0; j < PipelineRun::numVectors; ++j)
+        {
+            const auto stages = _mm256_add_epi32 (_mm256_castps_si256 (r.firstStageOfLane), _mm256_set1_epi32 (j));
+            const auto sample = _mm256_sub_epi32 (now, stages);
+            active[j] = _mm256_castsi256_ps (_mm256_and_si256 (_mm256_cmpgt_epi32 (sample, _mm256_castps_si256 (r.minusOne)),
+                                                               _mm256_cmpgt_epi32 (_mm256_castps_si256 (r.sampleCount), sample)));
+        }
+
+        const auto lowSample = _mm_sub_epi32 (_mm_set1_epi32 (t), r.lowStageOfLane);
+        lowActive = _mm_castsi128_ps (_mm_and_si128 (_mm_cmpgt_epi32 (lowSample, r.lowMinusOne),
+                                                     _mm_cmpgt_epi32 (r.lowSampleCount, lowSample)));
+    }
+
+    // Every section takes what the section before it gave in the previous step; the first
+    // sections of the quarters take the last sections of the quarters before them, and the
+    // first quarter takes the new sample.
+    const auto input = t < r.n ? loadPair (r.left, r.rightIn, t) : _mm_setzero_ps();
+    const auto first = _mm256_blend_ps (_mm256_permutevar8x32_ps (r.y[PipelineRun::numVectors - 1], _mm256_castps_si256 (r.rotate)),
+                                        _mm256_castps128_ps256 (input), 0x03);
+
+    for (int j = PipelineRun::numVectors - 1; j > 0; --j)
+        r.y[j] = runSection<masked> (r.y[j - 1], p.b0[j], p.b1[j], p.b2[j], p.a1[j], p.a2[j], r.s1[j], r.s2[j], active[j]);
+
+    r.y[0] = runSection<masked> (first, p.b0[0], p.b1[0], p.b2[0], p.a1[0], p.a2[0], r.s1[0], r.s2[0], active[0]);
+
+    constexpr int depth = BinauralCascade::numEarStages - 1;
+
+    if (t >= depth)
+    {
+        const auto last = _mm256_extractf128_ps (r.y[PipelineRun::numVectors - 1], 1);
+        _mm_store_ss (r.left + t - depth, _mm_movehl_ps (last, last));
+
+        if (r.right != nullptr)
+            _mm_store_ss (r.right + t - depth, _mm_shuffle_ps (last, last, _MM_SHUFFLE (3, 3, 3, 3)));
+    }
+
+    if (t <= r.n)
+    {
+        const auto lowInput = t < r.n ? loadPair (r.lowLeft, r.lowRightIn, t) : _mm_setzero_ps();
+        const auto lowX = _mm_movelh_ps (lowInput, r.lowPrevious);
+        r.lowPrevious = runLowSection<masked> (lowX, p.lowB0, p.lowB1, p.lowB2, p.lowA1, p.lowA2, r.lowS1, r.lowS2, lowActive);
+
+        if (t >= 1)
+        {
+            _mm_store_ss (r.lowLeft + t - 1, _mm_movehl_ps (r.lowPrevious, r.lowPrevious));
+
+            if (r.lowRight != nullptr)
+                _mm_store_ss (r.lowRight + t - 1, _mm_shuffle_ps (r.lowPrevious, r.lowPrevious, _MM_SHUFFLE (3, 3, 3, 3)));
+        }
+    }
+}
+// The registers of a running shallow pipeline and the channels of the call: there the 24
+// sections of an ear form four quarters of six, quarter q one sample behind the one before it,
+// and the six sections of a quarter follow one another within a step. A call of n samples takes
+// n + 3 steps of six chained sections; the deep pipeline takes n + 23 steps of independent ones,
+// so short calls take the shallow one.
+struct ShallowRun
+{
+    static constexpr int numVectors = BinauralCascade::numEarStages / 4;
+
+    __m256 s1[numVectors], s2[numVectors];
+    __m128 lowS1, lowS2;
     __m256 previous, quarterOfLane, rotate, sampleCount, minusOne;
     __m128 lowPrevious;
     __m128i lowStageOfLane, lowSampleCount, lowMinusOne;
@@ -273,7 +329,7 @@ struct PipelineRun
 // quarter's output is sample t - 3. The low band's second section works on sample t - 1. Steps
 // in which a quarter has no sample of this call keep that quarter's state as it is.
 template <bool masked, typename Coefficients>
-BRIMSOLT_TARGET_AVX2 inline void pipelineStep (PipelineRun& r, const Coefficients& p, int t) noexcept
+BRIMSOLT_TARGET_AVX2 inline void shallowStep (ShallowRun& r, const Coefficients& p, int t) noexcept
 {
     __m256 active = _mm256_setzero_ps();
     __m128 lowActive = _mm_setzero_ps();
@@ -293,7 +349,7 @@ BRIMSOLT_TARGET_AVX2 inline void pipelineStep (PipelineRun& r, const Coefficient
     auto x = _mm256_blend_ps (_mm256_permutevar8x32_ps (r.previous, _mm256_castps_si256 (r.rotate)),
                               _mm256_castps128_ps256 (input), 0x03);
 
-    for (int j = 0; j < PipelineRun::numVectors; ++j)
+    for (int j = 0; j < ShallowRun::numVectors; ++j)
         x = runSection<masked> (x, p.b0[j], p.b1[j], p.b2[j], p.a1[j], p.a2[j], r.s1[j], r.s2[j], active);
 
     r.previous = x;
@@ -340,10 +396,77 @@ BRIMSOLT_TARGET_AVX2 inline __m128 snapped (__m128 v) noexcept
     return _mm_and_ps (v, keep);
 }
 
-BRIMSOLT_TARGET_AVX2 void BinauralCascade::processPipelined (float* left, float* right, float* lowLeft, float* lowRight, int n, bool snap) noexcept
+BRIMSOLT_TARGET_AVX2 void BinauralCascade::processDeep (float* left, float* right, float* lowLeft, float* lowRight, int n, bool snap) noexcept
 {
     auto& p = pipeline;
     PipelineRun r;
+    r.left = left;
+    r.right = right;
+    r.lowLeft = lowLeft;
+    r.lowRight = lowRight;
+    r.rightIn = right != nullptr ? right : left;
+    r.lowRightIn = lowRight != nullptr ? lowRight : lowLeft;
+    r.n = n;
+
+    for (int j = 0; j < numVectors; ++j)
+    {
+        r.s1[j] = _mm256_load_ps (p.s1[j]);
+        r.s2[j] = _mm256_load_ps (p.s2[j]);
+    }
+
+    r.lowS1 = _mm_load_ps (p.lowS1);
+    r.lowS2 = _mm_load_ps (p.lowS2);
+    r.firstStageOfLane = _mm256_castsi256_ps (_mm256_setr_epi32 (0, 0, 6, 6, 12, 12, 18, 18));
+    r.rotate = _mm256_castsi256_ps (_mm256_setr_epi32 (0, 1, 0, 1, 2, 3, 4, 5));
+    r.sampleCount = _mm256_castsi256_ps (_mm256_set1_epi32 (n));
+    r.minusOne = _mm256_castsi256_ps (_mm256_set1_epi32 (-1));
+    r.lowStageOfLane = _mm_setr_epi32 (0, 0, 1, 1);
+    r.lowSampleCount = _mm_set1_epi32 (n);
+    r.lowMinusOne = _mm_set1_epi32 (-1);
+    for (auto& y : r.y)
+        y = _mm256_setzero_ps();
+
+    r.lowPrevious = _mm_setzero_ps();
+
+    // Steps in [23, n) have every section busy.
+    constexpr int depth = numEarStages - 1;
+    const auto lastStep = n + depth;
+    int t = 0;
+
+    for (; t < juce::jmin (depth, lastStep); ++t)
+        pipelineStep<true> (r, p, t);
+
+    for (; t < n; ++t)
+        pipelineStep<false> (r, p, t);
+
+    for (; t < lastStep; ++t)
+        pipelineStep<true> (r, p, t);
+
+    if (snap)
+    {
+        for (int j = 0; j < numVectors; ++j)
+        {
+            r.s1[j] = snapped (r.s1[j]);
+            r.s2[j] = snapped (r.s2[j]);
+        }
+
+        r.lowS1 = snapped (r.lowS1);
+        r.lowS2 = snapped (r.lowS2);
+    }
+
+    for (int j = 0; j < numVectors; ++j)
+    {
+        _mm256_store_ps (p.s1[j], r.s1[j]);
+        _mm256_store_ps (p.s2[j], r.s2[j]);
+    }
+
+    _mm_store_ps (p.lowS1, r.lowS1);
+    _mm_store_ps (p.lowS2, r.lowS2);
+}
+BRIMSOLT_TARGET_AVX2 void BinauralCascade::processShallow (float* left, float* right, float* lowLeft, float* lowRight, int n, bool snap) noexcept
+{
+    auto& p = pipeline;
+    ShallowRun r;
     r.left = left;
     r.right = right;
     r.lowLeft = lowLeft;
@@ -375,13 +498,13 @@ BRIMSOLT_TARGET_AVX2 void BinauralCascade::processPipelined (float* left, float*
     int t = 0;
 
     for (; t < juce::jmin (3, lastStep); ++t)
-        pipelineStep<true> (r, p, t);
+        shallowStep<true> (r, p, t);
 
     for (; t < n; ++t)
-        pipelineStep<false> (r, p, t);
+        shallowStep<false> (r, p, t);
 
     for (; t < lastStep; ++t)
-        pipelineStep<true> (r, p, t);
+        shallowStep<true> (r, p, t);
 
     if (snap)
     {
@@ -404,6 +527,16 @@ BRIMSOLT_TARGET_AVX2 void BinauralCascade::processPipelined (float* left, float*
     _mm_store_ps (p.lowS1, r.lowS1);
     _mm_store_ps (p.lowS2, r.lowS2);
 }
+
+void BinauralCascade::processPipelined (float* left, float* right, float* lowLeft, float* lowRight, int n, bool snap) noexcept
+{
+    if (n >= deepPipelineLength)
+        processDeep (left, right, lowLeft, lowRight, n, snap);
+    else
+        processShallow (left, right, lowLeft, lowRight, n, snap);
+}
 #else
 void BinauralCascade::processPipelined (float*, float*, float*, float*, int, bool) noexcept {}
+void BinauralCascade::processDeep (float*, float*, float*, float*, int, bool) noexcept {}
+void BinauralCascade::processShallow (float*, float*, float*, float*, int, bool) noexcept {}
 #endif

@@ -13,12 +13,14 @@
     the same, bit for bit, as running each section through its own framework filter, one after
     the other, over the same samples; on every machine.
 
-    Where the processor has AVX2, the sections run as a pipeline in 8-float vectors: each ear's
-    24 sections form four quarters of six, and quarter q works on the sample q steps behind the
-    first quarter, so the four quarters of both ears share every vector operation and no
-    quarter waits for another within a sample. The two low-band sections of both ears run the
-    same way in one 4-float vector. A call of n samples takes n + 3 steps. Elsewhere the
-    sections run through BiquadCascade.
+    Where the processor has AVX2, the sections run as a pipeline in 8-float vectors, each section
+    one sample behind the one before it: in step t section s works on sample t - s, so the 48
+    sections of both ears fill six vectors (vector j holds sections j, 6 + j, 12 + j and 18 + j
+    of both ears) that share no result within a step and run side by side. The two low-band
+    sections of both ears run the same way in one 4-float vector. A call of n samples takes
+    n + 23 steps. Short calls (the sub-blocks of a transition) take a shallow pipeline instead:
+    each ear's sections form four quarters of six, quarter q one sample behind the first, in
+    n + 3 steps of six chained sections. Elsewhere the sections run through BiquadCascade.
 */
 class BinauralCascade
 {
@@ -72,7 +74,12 @@ private:
 
     enum CascadeLane { leftLane, rightLane, lowLeftLane, lowRightLane };
 
+    // Calls this long or longer take the deep pipeline, shorter ones the shallow one.
+    static constexpr int deepPipelineLength = 96;
+
     void processPipelined (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, bool snap) noexcept;
+    void processDeep (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, bool snap) noexcept;
+    void processShallow (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, bool snap) noexcept;
 
     bool pipelined;
     bool snapsStates;

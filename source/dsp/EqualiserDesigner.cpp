@@ -1,5 +1,7 @@
 #include "EqualiserDesigner.h"
 
+#include "ProcessorFeatures.h"
+
 #include <cmath>
 
 namespace
@@ -15,7 +17,30 @@ constexpr float limited (float value, float lowest, float highest) noexcept
 {
     return value < lowest ? lowest : (highest < value ? highest : value);
 }
+
+#if BRIMSOLT_AVX2_PATHS
+// Eight peaking bands at once, with the operations of the scalar design in the same order; the
+// limits take the same value as the scalar selections, a NaN included.
+BRIMSOLT_TARGET_AVX2 void designEightPeaks (const float* k, const float* a, const float* q, float* b0, float* b1,
+                                            float* b2, float* a2) noexcept
+{
+    const auto one = _mm256_set1_ps (1.0f);
+    const auto kk = _mm256_loadu_ps (k);
+    const auto k2 = _mm256_mul_ps (kk, kk);
+    const auto limitedQ = _mm256_min_ps (_mm256_set1_ps (10.0f), _mm256_max_ps (_mm256_set1_ps (0.5f), _mm256_loadu_ps (q)));
+    const auto inverseQ = _mm256_div_ps (one, limitedQ);
+    const auto gainOverQ = _mm256_div_ps (_mm256_loadu_ps (a), limitedQ);
+    const auto den = _mm256_add_ps (_mm256_add_ps (one, _mm256_mul_ps (inverseQ, kk)), k2);
+
+    _mm256_storeu_ps (b0, _mm256_div_ps (_mm256_add_ps (_mm256_add_ps (one, _mm256_mul_ps (gainOverQ, kk)), k2), den));
+    _mm256_storeu_ps (b1, _mm256_div_ps (_mm256_mul_ps (_mm256_set1_ps (2.0f), _mm256_sub_ps (k2, one)), den));
+    _mm256_storeu_ps (b2, _mm256_div_ps (_mm256_add_ps (_mm256_sub_ps (one, _mm256_mul_ps (gainOverQ, kk)), k2), den));
+    _mm256_storeu_ps (a2, _mm256_div_ps (_mm256_add_ps (_mm256_sub_ps (one, _mm256_mul_ps (inverseQ, kk)), k2), den));
+}
+#endif
 } // namespace
+
+EqualiserDesigner::EqualiserDesigner() noexcept : vectorPeaks (ProcessorFeatures::hasAvx2()) {}
 
 //==============================================================================
 void EqualiserDesigner::prepare (float sampleRate) noexcept
@@ -32,7 +57,7 @@ EqualiserDesigner::Section EqualiserDesigner::getSection (int ear, int band) con
 
 int EqualiserDesigner::design (const float* leftBands, const float* rightBands) noexcept
 {
-    int numChanged = 0;
+    int numChanged = 0, numPeaks = 0;
 
     for (int ear = 0; ear < numEars; ++ear)
     {
@@ -55,13 +80,45 @@ int EqualiserDesigner::design (const float* leftBands, const float* rightBands) 
             gain[lane] = g;
             frequency[lane] = f;
             q[lane] = bandQ;
-            designSection (lane, band);
             changedList[(size_t) numChanged++] = (int) lane;
+
+            if (band < 2 || ! vectorPeaks)
+                designSection (lane, band);
+            else
+                peakList[(size_t) numPeaks++] = (int) lane;
         }
     }
 
+    designListedPeaks (numPeaks);
     valid = true;
     return numChanged;
+}
+
+void EqualiserDesigner::designListedPeaks (int numPeaks) noexcept
+{
+   #if BRIMSOLT_AVX2_PATHS
+    for (int first = 0; first < numPeaks; first += 8)
+    {
+        alignas (32) float kIn[8], aIn[8], qIn[8], b0[8], b1[8], b2[8], a2[8];
+        const auto count = juce::jmin (8, numPeaks - first);
+
+        for (int i = 0; i < 8; ++i)
+        {
+            const auto lane = (size_t) peakList[(size_t) (first + juce::jmin (i, count - 1))];
+            kIn[i] = k[lane];
+            aIn[i] = a[lane];
+            qIn[i] = q[lane];
+        }
+
+        designEightPeaks (kIn, aIn, qIn, b0, b1, b2, a2);
+
+        for (int i = 0; i < count; ++i)
+            sections[(size_t) peakList[(size_t) (first + i)]] = { b0[i], b1[i], b2[i], b1[i], a2[i] };
+    }
+   #else
+    jassert (numPeaks == 0);
+    juce::ignoreUnused (numPeaks);
+   #endif
 }
 
 // The power comes from the C library, as in a fresh design: its result is not always the

@@ -33,6 +33,8 @@ public:
         float b0, b1, b2, a1, a2;
     };
 
+    EqualiserDesigner() noexcept;
+
     /** Sets the sample rate and forgets every design, so the next call designs every band. */
     void prepare (float sampleRate) noexcept;
 
@@ -50,6 +52,10 @@ private:
     void designGain (size_t lane, float gainDb) noexcept;
     void followFrequency (size_t lane, float frequencyHz) noexcept;
     void designSection (size_t lane, int band) noexcept;
+    void designListedPeaks (int numPeaks) noexcept;
+
+    // Where the processor has AVX2, the peaking bands that moved are designed eight at a time.
+    const bool vectorPeaks;
 
     float rate = 48000.0f;
     double stepTangent = 0.0;
@@ -61,5 +67,5 @@ private:
     std::array<double, (size_t) numSections> tangent {};
     std::array<int, (size_t) numSections> stepsSinceRenewal {};
     std::array<Section, (size_t) numSections> sections {};
-    std::array<int, (size_t) numSections> changedList {};
+    std::array<int, (size_t) numSections> changedList {}, peakList {};
 };

@@ -12,7 +12,8 @@
     the full capacity meet the same stored samples.
 
     It keeps its write position as a plain index, without the framework's two divisions per
-    sample, and processes a run of samples at a time.
+    sample, and stores its ring twice over so that a run of samples reads contiguous memory and
+    vectorises.
 */
 class FractionalDelay
 {
