@@ -2,6 +2,7 @@
 
 #include "BinaryResources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -157,13 +158,19 @@ bool operator== (const BrimsoltAudioProcessor::FilterParameters& a,
 }
 
 // The two design inputs. K follows only the limited frequency and the rate, A only the gain.
-float designK (float frequency, float sampleRate) noexcept
+float limitedBandFrequency (float frequency, float sampleRate) noexcept
 {
     auto limitedFrequency = juce::jlimit (20.0f, 20000.0f, frequency);
 
     if (sampleRate < sFullBandSampleRate)
         limitedFrequency = juce::jmin (limitedFrequency, sLowRateBandLimit * sampleRate);
 
+    return limitedFrequency;
+}
+
+float designK (float frequency, float sampleRate) noexcept
+{
+    const auto limitedFrequency = limitedBandFrequency (frequency, sampleRate);
     return (float) std::tan (juce::MathConstants<double>::pi * (double) limitedFrequency / (double) sampleRate);
 }
 
@@ -239,13 +246,23 @@ void installPeak (BrimsoltAudioProcessor::Filter& filter, float a, float k, floa
              (1.0f - (1.0f / limitedQ) * k + k2) / den);
 }
 
+// high = high * gain + low * gain, as the gain of the high band followed by the addition of the
+// gained low band: a gain of 1 leaves the high band as it is, a gain of 0 leaves silence.
+void addBandsWithGain (float* high, const float* low, int length, float gain) noexcept
+{
+    if (gain == 0.0f)
+    {
+        std::fill (high, high + length, 0.0f);
+        return;
+    }
+
+    for (int i = 0; i < length; ++i)
+        high[i] = high[i] * gain + low[i] * gain;
+}
+
 void runDelay (BrimsoltAudioProcessor::DelayLine& delay, float* samples, int length) noexcept
 {
-    for (int i = 0; i < length; ++i)
-    {
-        delay.pushSample (0, samples[i]);
-        samples[i] = delay.popSample (0);
-    }
+    delay.process (samples, length);
 }
 
 // Replaces every NaN and infinity with 0, so that one bad sample costs only itself and the
@@ -316,19 +333,6 @@ BrimsoltAudioProcessor::BrimsoltAudioProcessor()
 
     for (auto* bands : { &currentLeft, &targetLeft, &currentRight, &targetRight, &scratch })
         bands->fill ({ 0.0f, 0.0f, 0.0f });
-
-    cascade.setLaneLength (lowLeftLane, 2);
-    cascade.setLaneLength (lowRightLane, 2);
-
-    // Every equaliser keeps one second-order set for its whole life; designs rewrite it in place.
-    for (auto* filters : { &eqLeft, &eqRight })
-    {
-        for (auto& filter : *filters)
-        {
-            install (filter, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f);
-            filter.reset();
-        }
-    }
 }
 
 BrimsoltAudioProcessor::~BrimsoltAudioProcessor()
@@ -374,10 +378,6 @@ void BrimsoltAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     // Hosts record the rate before preparing; doing it here as well keeps a direct call consistent.
     setRateAndBufferSizeDetails (sampleRate, samplesPerBlock);
 
-    for (auto* filters : { &eqLeft, &eqRight })
-        for (auto& filter : *filters)
-            filter.reset();
-
     cascade.reset();
 
     std::memcpy (filterTable.data(), BinaryResources::filter_bin, sizeof (filterTable));
@@ -386,6 +386,7 @@ void BrimsoltAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
 
     prepareDelayLines (sampleRate, samplesPerBlock);
     prepareCrossover (sampleRate);
+    loadCascadeCoefficients();
 
     preparedBlockSize = juce::jmax (0, samplesPerBlock);
 
@@ -395,7 +396,8 @@ void BrimsoltAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
         copy->clear();
     }
 
-    designsValid = false;
+    designer.prepare ((float) sampleRate);
+    bandsAtTarget = false;
 
     setTargetStereoFilterParameters();
     parametersChanged.store (true);
@@ -463,6 +465,7 @@ void BrimsoltAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     {
         setTargetStereoFilterParameters();
         ramping = true;
+        bandsAtTarget = false;
     }
 
     if (numSamples <= preparedBlockSize)
@@ -529,18 +532,15 @@ void BrimsoltAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 {
     const auto hasRight = numChannels > 1;
 
-    loadCascadeCoefficients();
-    cascade.process ({ buffer.getWritePointer (0, offset),
-                       hasRight ? buffer.getWritePointer (1, offset) : nullptr,
-                       lowBandBuffer.getWritePointer (0, offset),
-                       hasRight ? lowBandBuffer.getWritePointer (1, offset) : nullptr },
+    cascade.process (buffer.getWritePointer (0, offset),
+                     hasRight ? buffer.getWritePointer (1, offset) : nullptr,
+                     lowBandBuffer.getWritePointer (0, offset),
+                     hasRight ? lowBandBuffer.getWritePointer (1, offset) : nullptr,
                      length);
 
     for (int channel = 0; channel < numChannels; ++channel)
-        buffer.applyGain (channel, offset, length, currentGain[(size_t) channel]);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-        buffer.addFrom (channel, offset, lowBandBuffer, channel, offset, length, currentGain[(size_t) channel]);
+        addBandsWithGain (buffer.getWritePointer (channel, offset), lowBandBuffer.getReadPointer (channel, offset),
+                          length, currentGain[(size_t) channel]);
 
     runDelay (delayLeft, buffer.getWritePointer (0, offset), length);
 
@@ -550,38 +550,38 @@ void BrimsoltAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 
 void BrimsoltAudioProcessor::loadCascadeCoefficients() noexcept
 {
-    for (int k = 0; k < sNumBands; ++k)
+    const auto setEar = [this] (int stage, int ear, const Filter& filter)
     {
-        cascade.setSection (k, leftLane, *eqLeft[(size_t) k].coefficients);
-        cascade.setSection (k, rightLane, *eqRight[(size_t) k].coefficients);
-    }
+        const auto* c = filter.coefficients->getRawCoefficients();
+        cascade.setEarSection (stage, ear, c[0], c[1], c[2], c[3], c[4]);
+    };
 
-    cascade.setSection (sNumBands, leftLane, *hpL1.coefficients);
-    cascade.setSection (sNumBands + 1, leftLane, *hpL2.coefficients);
-    cascade.setSection (sNumBands, rightLane, *hpR1.coefficients);
-    cascade.setSection (sNumBands + 1, rightLane, *hpR2.coefficients);
+    const auto setLow = [this] (int stage, int ear, const Filter& filter)
+    {
+        const auto* c = filter.coefficients->getRawCoefficients();
+        cascade.setLowSection (stage, ear, c[0], c[1], c[2], c[3], c[4]);
+    };
 
-    cascade.setSection (0, lowLeftLane, *lpL1.coefficients);
-    cascade.setSection (1, lowLeftLane, *lpL2.coefficients);
-    cascade.setSection (0, lowRightLane, *lpR1.coefficients);
-    cascade.setSection (1, lowRightLane, *lpR2.coefficients);
+    setEar (sNumBands, 0, hpL1);
+    setEar (sNumBands + 1, 0, hpL2);
+    setEar (sNumBands, 1, hpR1);
+    setEar (sNumBands + 1, 1, hpR2);
+
+    setLow (0, 0, lpL1);
+    setLow (1, 0, lpL2);
+    setLow (0, 1, lpR1);
+    setLow (1, 1, lpR2);
 }
 
 void BrimsoltAudioProcessor::smoothingStep()
 {
-    for (auto [current, target] : { std::pair (&currentLeft, &targetLeft), std::pair (&currentRight, &targetRight) })
+    // Bands at their targets would step by nothing and keep their designs.
+    if (! bandsAtTarget)
     {
-        for (size_t k = 0; k < (size_t) sNumBands; ++k)
-        {
-            auto& band = (*current)[k];
-            const auto& goal = (*target)[k];
-            band.gainDb = stepToward (band.gainDb, goal.gainDb, sGainDbStep);
-            band.frequencyHz = stepToward (band.frequencyHz, goal.frequencyHz, sFrequencyStep);
-            band.q = stepToward (band.q, goal.q, sQStep);
-        }
+        stepBands();
+        designEqualisers();
+        bandsAtTarget = allBandsAtTarget();
     }
-
-    designEqualisers();
 
     const auto longestDelay = (float) delayLeft.getMaximumDelayInSamples();
 
@@ -601,56 +601,47 @@ void BrimsoltAudioProcessor::smoothingStep()
 
 void BrimsoltAudioProcessor::designEqualisers()
 {
-    const auto rate = (float) getSampleRate();
+    static_assert (sizeof (BandArray) == sizeof (float) * 3 * sNumBands, "bands are three packed floats");
 
-    for (size_t k = 0; k < (size_t) sNumBands; ++k)
+    const auto numChanged = designer.design (&currentLeft[0].gainDb, &currentRight[0].gainDb);
+
+    for (int i = 0; i < numChanged; ++i)
     {
-        for (auto [ear, bands, designed] : { std::tuple ((size_t) 0, &currentLeft, &designedLeft),
-                                             std::tuple ((size_t) 1, &currentRight, &designedRight) })
+        const auto lane = designer.getChanged (i);
+        const auto ear = lane / sNumBands, band = lane % sNumBands;
+        const auto section = designer.getSection (ear, band);
+        cascade.setEarSection (band, ear, section.b0, section.b1, section.b2, section.a1, section.a2);
+    }
+}
+
+void BrimsoltAudioProcessor::stepBands() noexcept
+{
+    for (auto [current, target] : { std::pair (&currentLeft, &targetLeft), std::pair (&currentRight, &targetRight) })
+    {
+        for (size_t k = 0; k < (size_t) sNumBands; ++k)
         {
-            const auto& band = (*bands)[k];
-
-            if (designsValid && band == (*designed)[k])
-                continue;
-
-            designBand (ear, k, band, rate);
-            (*designed)[k] = band;
+            auto& band = (*current)[k];
+            const auto& goal = (*target)[k];
+            band.gainDb = stepToward (band.gainDb, goal.gainDb, sGainDbStep);
+            band.frequencyHz = stepToward (band.frequencyHz, goal.frequencyHz, sFrequencyStep);
+            band.q = stepToward (band.q, goal.q, sQStep);
         }
     }
-
-    designsValid = true;
 }
 
-// Recomputes only the design inputs whose band value moved; the rest is the design itself.
-void BrimsoltAudioProcessor::designBand (size_t ear, size_t k, const FilterParameters& band, float rate)
-{
-    const auto& designed = (ear == 0 ? designedLeft : designedRight)[k];
-    auto& factors = designFactors[ear][k];
-
-    if (! designsValid || band.frequencyHz != designed.frequencyHz)
-        factors.k = designK (band.frequencyHz, rate);
-
-    if (! designsValid || band.gainDb != designed.gainDb)
-    {
-        factors.a = designA (band.gainDb);
-        factors.rootA = std::sqrt (factors.a);
-    }
-
-    auto& filter = (ear == 0 ? eqLeft : eqRight)[k];
-
-    if (k == 0)
-        installLowShelf (filter, factors.a, factors.rootA, factors.k);
-    else if (k == 1)
-        installHighShelf (filter, factors.a, factors.rootA, factors.k);
-    else
-        installPeak (filter, factors.a, factors.k, band.q);
-}
-
-bool BrimsoltAudioProcessor::allValuesAtTarget() const noexcept
+bool BrimsoltAudioProcessor::allBandsAtTarget() const noexcept
 {
     for (size_t k = 0; k < (size_t) sNumBands; ++k)
         if (! (currentLeft[k] == targetLeft[k]) || ! (currentRight[k] == targetRight[k]))
             return false;
+
+    return true;
+}
+
+bool BrimsoltAudioProcessor::allValuesAtTarget() const noexcept
+{
+    if (! bandsAtTarget)
+        return false;
 
     for (size_t ear = 0; ear < 2; ++ear)
     {
@@ -667,10 +658,6 @@ bool BrimsoltAudioProcessor::allValuesAtTarget() const noexcept
 // After a non-finite value, the filters and delay lines restart empty; the smoothing goes on.
 void BrimsoltAudioProcessor::resetSignalState()
 {
-    for (auto* filters : { &eqLeft, &eqRight })
-        for (auto& filter : *filters)
-            filter.reset();
-
     for (auto* filter : { &hpL1, &hpR1, &lpL1, &lpR1, &hpL2, &hpR2, &lpL2, &lpR2 })
         filter->reset();
 

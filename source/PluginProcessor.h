@@ -1,6 +1,8 @@
 #pragma once
 
-#include "BiquadCascade.h"
+#include "BinauralCascade.h"
+#include "FractionalDelay.h"
+#include "EqualiserDesigner.h"
 #include "CommonPluginProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -23,7 +25,7 @@ public:
 
     using BandArray = std::array<FilterParameters, 22>;
     using Filter = juce::dsp::IIR::Filter<float>;
-    using DelayLine = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
+    using DelayLine = FractionalDelay;
 
     BrimsoltAudioProcessor();
     ~BrimsoltAudioProcessor() override;
@@ -66,18 +68,20 @@ public:
     std::atomic<bool> parametersChanged { false };
     bool ramping = false;
 
-    // The equaliser and crossover filters hold the coefficient sets that the designs write; the
-    // signal runs through `cascade`, which takes their coefficients before every sub-block.
-    std::array<Filter, 22> eqLeft;
-    std::array<Filter, 22> eqRight;
-
+    // The crossover filters hold the coefficient sets of the crossover; the signal runs through
+    // `cascade`, which takes their coefficients when the processor is prepared.
     Filter hpL1, hpR1, lpL1, lpR1, hpL2, hpR2, lpL2, lpR2;
 
-    // The state of every equaliser and crossover section. Stage k < 22 is band k of both ears
-    // (lanes 0 and 1), stages 22 and 23 are the high-pass sections 1 and 2; lanes 2 and 3 are the
-    // low band of the left and right ear, whose two low-pass sections are stages 0 and 1.
-    enum CascadeLane { leftLane, rightLane, lowLeftLane, lowRightLane };
-    BiquadCascade cascade { 24 };
+    // The 44 equaliser sections, designed in vector lanes from the current bands of both ears
+    // whenever a band has moved; the designs go straight into `cascade`.
+    EqualiserDesigner designer;
+
+    // True from the smoothing step in which every band reached its target until new targets.
+    bool bandsAtTarget = false;
+
+    // The state of every equaliser and crossover section. Stage k < 22 of an ear is its band k,
+    // stages 22 and 23 its high-pass sections 1 and 2; its low band holds the low-pass sections.
+    BinauralCascade cascade;
 
     // The capacity is derived from the latency table in prepareToPlay, so that the longest
     // delay the table and the Latency range can ask for still fits at 192 kHz.
@@ -94,23 +98,6 @@ public:
     // The largest block the internal buffers hold; longer blocks are processed in pieces.
     int preparedBlockSize = 0;
 
-    // The band values the equaliser coefficients were last designed from. A band whose values
-    // have not moved keeps its coefficients, which are exactly what a new design would give.
-    BandArray designedLeft {};
-    BandArray designedRight {};
-    bool designsValid = false;
-
-    // The design inputs of the last design of every band: K = tan (pi f / fs) follows the band's
-    // frequency alone and A = 10^(G / 20) its gain alone, so either is kept while its input stays.
-    struct DesignFactors
-    {
-        float k = 0.0f;
-        float a = 1.0f;
-        float rootA = 1.0f;
-    };
-
-    std::array<std::array<DesignFactors, 22>, 2> designFactors {};
-
 private:
     void prepareDelayLines (double sampleRate, int samplesPerBlock);
     void prepareCrossover (double sampleRate);
@@ -118,8 +105,9 @@ private:
     void processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int offset, int length);
     void smoothingStep();
     void designEqualisers();
-    void designBand (size_t ear, size_t k, const FilterParameters& band, float rate);
     void loadCascadeCoefficients() noexcept;
+    void stepBands() noexcept;
+    bool allBandsAtTarget() const noexcept;
     bool allValuesAtTarget() const noexcept;
     void keepTargetsFinite() noexcept;
     void resetSignalState();

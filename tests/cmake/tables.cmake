@@ -11,7 +11,11 @@ brimsolt_link_shared_code(BrimsoltTableTests)
 target_link_libraries(BrimsoltTableTests PRIVATE BrimsoltTableCore GTest::gtest)
 target_compile_definitions(BrimsoltTableTests PRIVATE
     BRIMSOLT_TABLE_REPORT_DEFAULT_DIR="${CMAKE_BINARY_DIR}/test-artefacts/tables")
-gtest_discover_tests(BrimsoltTableTests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS tables)
+gtest_discover_tests(BrimsoltTableTests DISCOVERY_TIMEOUT 60 TEST_FILTER "-TableQuality.*" PROPERTIES LABELS tables)
+# The quality comparison renders the six sample rates on six threads, and the generator fits on
+# six: ctest counts them as six tests' worth of processors when it runs tests side by side.
+gtest_discover_tests(BrimsoltTableTests DISCOVERY_TIMEOUT 60 TEST_FILTER "TableQuality.*"
+    PROPERTIES LABELS tables PROCESSORS 6)
 
 add_test(NAME TablesEqualAFreshGeneratorRun
     COMMAND "${CMAKE_COMMAND}"
@@ -19,4 +23,4 @@ add_test(NAME TablesEqualAFreshGeneratorRun
         -DFRESH=${CMAKE_BINARY_DIR}/test-artefacts/tables-fresh
         -DCOMMITTED=${PROJECT_SOURCE_DIR}/resources
         -P "${PROJECT_SOURCE_DIR}/tools/tablegen/CompareTables.cmake")
-set_tests_properties(TablesEqualAFreshGeneratorRun PROPERTIES LABELS tables TIMEOUT 600)
+set_tests_properties(TablesEqualAFreshGeneratorRun PROPERTIES LABELS tables TIMEOUT 600 PROCESSORS 6)

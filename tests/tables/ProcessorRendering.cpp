@@ -5,7 +5,7 @@
 
 namespace table_test
 {
-int settlingSamples (const brimsolt::tables::AzimuthTables& tables)
+int settlingSamples (const brimsolt::tables::AzimuthTables& tables, double sampleRate)
 {
     using namespace brimsolt::tables;
     double steps = 150.0; // ear gain from 0 to its limit of 1.5
@@ -14,18 +14,19 @@ int settlingSamples (const brimsolt::tables::AzimuthTables& tables)
         const auto row = tables.row (i);
         for (const auto& band : row)
             steps = std::max ({ steps, std::abs (band.gainDb) / 0.05, band.frequencyHz / 10.0, band.q / 0.01 });
-        steps = std::max (steps, (double) tables.latency[(size_t) i]);
+        steps = std::max (steps, delayAtRate (tables.latency[(size_t) i], sampleRate));
     }
-    return (int) (std::ceil (steps) + 2.0) * 8;
+    return (int) (std::ceil (steps) + 2.0) * BrimsoltAudioProcessor::subBlockLengthFor (sampleRate);
 }
 
-bool renderThroughProcessor (double azimuthDeg, int settleLimit, std::vector<double>& left, std::vector<double>& right)
+bool renderThroughProcessor (double azimuthDeg, double sampleRate, int settleLimit,
+                             std::vector<double>& left, std::vector<double>& right)
 {
     BrimsoltAudioProcessor processor;
     auto* azimuth = processor.valueTreeState.getParameter (j_config.paramIds[0]);
     azimuth->setValueNotifyingHost (azimuth->convertTo0to1 ((float) azimuthDeg));
-    processor.setRateAndBufferSizeDetails (48000.0, sBlockSize);
-    processor.prepareToPlay (48000.0, sBlockSize);
+    processor.setRateAndBufferSizeDetails (sampleRate, sBlockSize);
+    processor.prepareToPlay (sampleRate, sBlockSize);
 
     juce::AudioBuffer<float> buffer (2, sBlockSize);
     juce::MidiBuffer midi;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Picture of the quality comparison: ITD and ILD against azimuth, measured beside rendered.
+// Picture of the quality comparison at every rate: ITD errors (both onset methods), spectral
+// distortion and ILD error against azimuth, one line per rate.
 
 #include "QualityReport.h"
 
@@ -8,9 +9,16 @@
 
 namespace table_test
 {
-juce::Image drawQualityPlot (const std::vector<brimsolt::tables::AzimuthResult>& results);
+// The comparison of one rate.
+struct RatePlot
+{
+    double sampleRate = 0.0;
+    std::vector<brimsolt::tables::AzimuthResult> results;
+};
+
+juce::Image drawQualityPlot (const std::vector<RatePlot>& rates);
 
 // Writes the picture as PNG; false when the file cannot be written.
-bool writeQualityPlot (const std::vector<brimsolt::tables::AzimuthResult>& results, const juce::File& file);
+bool writeQualityPlot (const std::vector<RatePlot>& rates, const juce::File& file);
 
 } // namespace table_test

@@ -39,6 +39,28 @@ TEST (TableAnalysis, OnsetFollowsFractionalDelays)
     EXPECT_NEAR (onsetSamples (clickAt (100.0, 0.01)), reference, 1.0e-9) << "the threshold is relative to the peak";
 }
 
+TEST (TableAnalysis, LowPassOnsetFollowsFractionalDelays)
+{
+    const auto reference = lowPassOnsetSamples (clickAt (100.0), referenceRate);
+    for (const double shift : { 0.25, 0.5, 1.0, 7.125, 30.5 })
+        EXPECT_NEAR (lowPassOnsetSamples (clickAt (100.0 + shift), referenceRate) - reference, shift, 0.02) << shift;
+    EXPECT_NEAR (lowPassOnsetSamples (clickAt (100.0, 0.01), referenceRate), reference, 1.0e-6) << "the threshold is relative to the peak";
+}
+
+// A burst near half the rate before a low-frequency arrival: the broadband onset sees the burst,
+// the low-passed one the later low-frequency arrival.
+TEST (TableAnalysis, LowPassOnsetIgnoresAnEarlyHighFrequencyBurst)
+{
+    std::vector<double> response (512, 0.0);
+    const double pi = 3.14159265358979323846;
+    for (size_t n = 96; n < 104; ++n)
+        response[n] = 0.5 * (n % 2 == 0 ? 1.0 : -1.0) * std::sin (pi * (double) (n - 95) / 9.0);
+    for (size_t n = 120; n < 220; ++n)
+        response[n] += std::sin (pi * (double) (n - 120) / 100.0) * std::sin (2.0 * pi * 500.0 * (double) (n - 120) / referenceRate);
+    EXPECT_LT (onsetSamples (response), 100.0);
+    EXPECT_GT (lowPassOnsetSamples (response, referenceRate), 110.0);
+}
+
 TEST (TableAnalysis, SpectralDistortionIgnoresLevelAndSeesShape)
 {
     const auto click = analysisPower (clickAt (50.0));
@@ -80,7 +102,7 @@ TEST (TableAnalysis, MissingMeasuredSetIsReported)
     EXPECT_THROW (MeasuredSet ("/nonexistent/none.sofa"), std::runtime_error);
 }
 
-// The generator's double-precision designs agree with the processor's.
+// The generator's double-precision designs agree with the processor's at every supported rate.
 TEST (TableAnalysis, ModelDesignsMatchTheProcessor)
 {
     struct Case { int band; double gainDb, frequencyHz, q; };
@@ -91,21 +113,31 @@ TEST (TableAnalysis, ModelDesignsMatchTheProcessor)
     };
 
     BrimsoltAudioProcessor processor;
-    for (const auto& c : cases)
-    {
-        BrimsoltAudioProcessor::Filter filter;
-        if (c.band == 0)
-            processor.calculateLowShelf2FilterCoefficients ((float) c.frequencyHz, (float) c.gainDb, 48000.0f, &filter);
-        else if (c.band == 1)
-            processor.calculateHighShelf2FilterCoefficients ((float) c.frequencyHz, (float) c.gainDb, 48000.0f, &filter);
-        else
-            processor.calculatePeak2FilterCoefficients ((float) c.frequencyHz, (float) c.q, (float) c.gainDb, 48000.0f, &filter);
-        ASSERT_NE (filter.coefficients, nullptr);
-        const auto* actual = filter.coefficients->getRawCoefficients();
+    for (const auto rate : supportedRates)
+        for (const auto& c : cases)
+        {
+            BrimsoltAudioProcessor::Filter filter;
+            if (c.band == 0)
+                processor.calculateLowShelf2FilterCoefficients ((float) c.frequencyHz, (float) c.gainDb, (float) rate, &filter);
+            else if (c.band == 1)
+                processor.calculateHighShelf2FilterCoefficients ((float) c.frequencyHz, (float) c.gainDb, (float) rate, &filter);
+            else
+                processor.calculatePeak2FilterCoefficients ((float) c.frequencyHz, (float) c.q, (float) c.gainDb, (float) rate, &filter);
+            ASSERT_NE (filter.coefficients, nullptr);
+            const auto* actual = filter.coefficients->getRawCoefficients();
 
-        const auto model = designBand (c.band, { c.gainDb, c.frequencyHz, c.q }, referenceRate);
-        const double expected[] = { model.b0, model.b1, model.b2, model.a1, model.a2 };
-        for (int i = 0; i < 5; ++i)
-            EXPECT_NEAR (actual[i], expected[i], 2.0e-5 * std::max (1.0, std::abs (expected[i]))) << "band " << c.band << " coefficient " << i;
-    }
+            const auto model = designBand (c.band, { c.gainDb, c.frequencyHz, c.q }, rate);
+            const double expected[] = { model.b0, model.b1, model.b2, model.a1, model.a2 };
+            for (int i = 0; i < 5; ++i)
+                EXPECT_NEAR (actual[i], expected[i], 2.0e-5 * std::max (1.0, std::abs (expected[i])))
+                    << "band " << c.band << " coefficient " << i << " at " << rate << " Hz";
+        }
+}
+
+// The processor scales the delay table from samples at 48 kHz to its own rate in single precision.
+TEST (TableAnalysis, DelaysScaleWithTheRate)
+{
+    for (const auto rate : supportedRates)
+        EXPECT_NEAR (delayAtRate (29.40625, rate), 29.40625 * rate / referenceRate, 1.0e-5 * rate / referenceRate) << rate;
+    EXPECT_EQ (delayAtRate (7.125, referenceRate), 7.125);
 }

@@ -1,5 +1,7 @@
 #include "Analysis.h"
 
+#include "EarModel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +12,9 @@ namespace
     constexpr double sPi = 3.14159265358979323846;
     constexpr int sAnalysisSize = 8192;
     constexpr int sUpsampling = 8;
+    constexpr double sOnsetThreshold = 0.1;              // -20 dB
+    constexpr double sLowPassOnsetThreshold = 0.0316227766016837933; // -30 dB
+    constexpr double sOnsetLowPassHz = 3000.0;
 
     int nextPowerOfTwo (size_t n)
     {
@@ -147,23 +152,48 @@ std::vector<double> logGrid (double lowHz, double highHz, double pointsPerOctave
     return grid;
 }
 
+namespace
+{
+    double firstCrossing (const std::vector<double>& response, double relativeThreshold)
+    {
+        const auto magnitude = upsampledMagnitude (response);
+        const auto usable = response.size() * sUpsampling;
+        const auto peak = *std::max_element (magnitude.begin(), magnitude.begin() + (long) usable);
+        const auto threshold = peak * relativeThreshold;
+        for (size_t n = 0; n < usable; ++n)
+        {
+            if (magnitude[n] < threshold)
+                continue;
+            if (n == 0)
+                return 0.0;
+            const auto before = magnitude[n - 1];
+            const auto position = (double) (n - 1) + (threshold - before) / (magnitude[n] - before);
+            return position / sUpsampling;
+        }
+        return 0.0;
+    }
+
+    // One section of a Butterworth low-pass of even order, bilinear with the cut-off prewarped.
+    Biquad butterworthSection (double cutoffHz, double q, double sampleRate)
+    {
+        const auto k = std::tan (sPi * cutoffHz / sampleRate);
+        const auto den = 1.0 + k / q + k * k;
+        const auto b0 = k * k / den;
+        return { b0, 2.0 * b0, b0, 2.0 * (k * k - 1.0) / den, (1.0 - k / q + k * k) / den };
+    }
+} // namespace
+
 double onsetSamples (const std::vector<double>& response)
 {
-    const auto magnitude = upsampledMagnitude (response);
-    const auto usable = response.size() * sUpsampling;
-    const auto peak = *std::max_element (magnitude.begin(), magnitude.begin() + (long) usable);
-    const auto threshold = peak * 0.1;
-    for (size_t n = 0; n < usable; ++n)
-    {
-        if (magnitude[n] < threshold)
-            continue;
-        if (n == 0)
-            return 0.0;
-        const auto before = magnitude[n - 1];
-        const auto position = (double) (n - 1) + (threshold - before) / (magnitude[n] - before);
-        return position / sUpsampling;
-    }
-    return 0.0;
+    return firstCrossing (response, sOnsetThreshold);
+}
+
+double lowPassOnsetSamples (const std::vector<double>& response, double sampleRate)
+{
+    // Q of the two sections of a fourth-order Butterworth: 1 / (2 cos (pi / 8)), 1 / (2 cos (3 pi / 8)).
+    auto filtered = runBiquad (butterworthSection (sOnsetLowPassHz, 0.54119610014619698, sampleRate), response);
+    filtered = runBiquad (butterworthSection (sOnsetLowPassHz, 1.30656296487637653, sampleRate), std::move (filtered));
+    return firstCrossing (filtered, sLowPassOnsetThreshold);
 }
 
 std::vector<double> analysisPower (const std::vector<double>& response)
@@ -174,9 +204,15 @@ std::vector<double> analysisPower (const std::vector<double>& response)
 double spectralDistortionDb (const std::vector<double>& renderedPower, const std::vector<double>& measuredPower,
                              double sampleRate)
 {
+    return spectralDistortionDb (renderedPower, sampleRate, measuredPower, sampleRate);
+}
+
+double spectralDistortionDb (const std::vector<double>& renderedPower, double renderedRate,
+                             const std::vector<double>& measuredPower, double measuredRate)
+{
     const auto grid = logGrid (1000.0, 16000.0, 24.0);
-    const auto r = smoothedLevelsDb (renderedPower, sampleRate, grid, 3.0);
-    const auto m = smoothedLevelsDb (measuredPower, sampleRate, grid, 3.0);
+    const auto r = smoothedLevelsDb (renderedPower, renderedRate, grid, 3.0);
+    const auto m = smoothedLevelsDb (measuredPower, measuredRate, grid, 3.0);
     double mean = 0.0;
     for (size_t i = 0; i < grid.size(); ++i)
         mean += r[i] - m[i];

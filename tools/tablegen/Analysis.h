@@ -29,6 +29,11 @@ std::vector<double> logGrid (double lowHz, double highHz, double pointsPerOctave
 // peak, refined by linear interpolation between the two upsampled points around the crossing.
 double onsetSamples (const std::vector<double>& response);
 
+// Arrival time in samples as listeners judge lateral position best: the response low-passed at
+// 3 kHz (fourth-order Butterworth, causal, the same for every response at a rate) and the onset
+// the first time its magnitude reaches -30 dB of its peak, upsampled and refined as above.
+double lowPassOnsetSamples (const std::vector<double>& response, double sampleRate);
+
 // Power spectrum on the analysis grid used by the comparisons below (8192 points).
 std::vector<double> analysisPower (const std::vector<double>& response);
 
@@ -36,6 +41,9 @@ std::vector<double> analysisPower (const std::vector<double>& response);
 // logarithmic grid from 1 to 16 kHz, the mean dB difference removed, then the RMS of the rest.
 double spectralDistortionDb (const std::vector<double>& renderedPower, const std::vector<double>& measuredPower,
                              double sampleRate);
+// The same for spectra taken at two rates.
+double spectralDistortionDb (const std::vector<double>& renderedPower, double renderedRate,
+                             const std::vector<double>& measuredPower, double measuredRate);
 
 // Interaural level difference (left over right) in the octave band centred at centreHz, in dB,
 // from the two ears' analysis spectra.

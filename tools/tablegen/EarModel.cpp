@@ -12,7 +12,10 @@ namespace
 
     double prewarp (double frequencyHz, double sampleRate)
     {
-        return std::tan (sPi * std::clamp (frequencyHz, minFrequencyHz, maxFrequencyHz) / sampleRate);
+        auto limited = std::clamp (frequencyHz, minFrequencyHz, maxFrequencyHz);
+        if (sampleRate < fullBandRate)
+            limited = std::min (limited, lowRateBandLimit * sampleRate);
+        return std::tan (sPi * limited / sampleRate);
     }
 
     double amplitudeOf (double gainDb)
@@ -81,6 +84,12 @@ Biquad designButterworthHighPass (double cutoffHz, double sampleRate)
     const auto n = std::tan (sPi * cutoffHz / sampleRate);
     const auto c1 = 1.0 / (1.0 + sRootTwo * n + n * n);
     return { c1, -2.0 * c1, c1, 2.0 * c1 * (n * n - 1.0), c1 * (1.0 - sRootTwo * n + n * n) };
+}
+
+double delayAtRate (double tableDelaySamples, double sampleRate)
+{
+    // The processor multiplies in single precision by the ratio rounded to single precision.
+    return (double) ((float) tableDelaySamples * (float) (sampleRate / referenceRate));
 }
 
 std::complex<double> zInverseAt (double frequencyHz, double sampleRate)

@@ -6,14 +6,20 @@
 
 namespace brimsolt::tables
 {
+// The rate of the measured set and of the delay table's samples; the processor scales the delays
+// to its own rate.
 constexpr double referenceRate = 48000.0;
+// The rates that one set of tables serves, from the lowest.
+constexpr std::array<double, 6> supportedRates { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
 constexpr int numEntries = 180;
 constexpr int numBands = 22;
 constexpr double crossoverHz = 1000.0;
 
-// Limits that the processor's filter designs clamp every band to.
+// Limits that the processor's filter designs clamp every band to; below fullBandRate the frequency
+// is also held to lowRateBandLimit times the rate.
 constexpr double minGainDb = -24.0, maxGainDb = 24.0;
 constexpr double minFrequencyHz = 20.0, maxFrequencyHz = 20000.0;
+constexpr double fullBandRate = 44100.0, lowRateBandLimit = 0.45;
 constexpr double minQ = 0.5, maxQ = 10.0;
 
 struct Band
@@ -71,6 +77,9 @@ private:
     double rate;
     Biquad lp, hp;
 };
+
+// The processor's delay at a rate for a delay table figure (samples at the reference rate).
+double delayAtRate (double tableDelaySamples, double sampleRate);
 
 std::complex<double> zInverseAt (double frequencyHz, double sampleRate);
 std::vector<double> runBiquad (const Biquad& section, std::vector<double> signal);

@@ -1,7 +1,10 @@
 #include "EqualiserFit.h"
 
+#include "WorkerPool.h"
+
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace brimsolt::tables
 {
@@ -96,89 +99,34 @@ Row rowOf (const std::vector<double>& p)
     return row;
 }
 
-// Everything one fit needs: the residuals of the spectral match and of the penalties.
+// Everything one fit needs: the cost of the spectral match at every rate and of the penalties,
+// and its linearisation around the current unknowns.
 struct EqualiserFit::Problem
 {
+    // J^T J, -J^T r and the cost at the point where the linearisation was taken.
+    struct Linear
+    {
+        std::vector<double> normal, gradient;
+        double cost = 0.0;
+    };
+
     const EqualiserFit& owner;
     const FitSettings& settings;
     std::vector<double> reference; // mean of the neighbours' unknowns, empty when none
     double continuity = 0.0;
 
-    size_t numSpectral() const { return owner.target.frequencies.size(); }
-    size_t numResiduals() const { return numSpectral() + numBands + (reference.empty() ? 0 : numUnknowns); }
-
-    std::vector<std::complex<double>> bandResponse (int k, const Band& band) const
+    static std::vector<Biquad> sectionsOf (const std::vector<double>& p, double rate)
     {
-        const auto section = designBand (k, band, owner.chain.sampleRate());
-        std::vector<std::complex<double>> h (numSpectral());
-        for (size_t j = 0; j < h.size(); ++j)
-            h[j] = section.response (owner.zInverse[j]);
-        return h;
-    }
-
-    std::vector<std::vector<std::complex<double>>> allBands (const std::vector<double>& p) const
-    {
-        std::vector<std::vector<std::complex<double>>> bands;
+        std::vector<Biquad> sections;
         for (int k = 0; k < numBands; ++k)
-            bands.push_back (bandResponse (k, bandOf (p, k)));
-        return bands;
+            sections.push_back (designBand (k, bandOf (p, k), rate));
+        return sections;
     }
 
-    std::vector<std::complex<double>> equaliser (const std::vector<std::vector<std::complex<double>>>& bands) const
+    // Derivative of each band's coefficients by each of its unknowns, by central differences.
+    static std::vector<Biquad> coefficientDerivatives (const std::vector<double>& p, double rate)
     {
-        std::vector<std::complex<double>> eq (numSpectral(), { 1.0, 0.0 });
-        for (const auto& b : bands)
-            for (size_t j = 0; j < eq.size(); ++j)
-                eq[j] *= b[j];
-        return eq;
-    }
-
-    void penaltyResiduals (const std::vector<double>& p, std::vector<double>& r) const
-    {
-        const auto gainWeight = std::sqrt (settings.gainPenalty);
-        for (int k = 0; k < numBands; ++k)
-            r.push_back (gainWeight * p[(size_t) firstUnknown (k)]);
-        if (reference.empty())
-            return;
-        for (int k = 0; k < numBands; ++k)
-            for (int u = 0; u < unknownCount (k); ++u)
-            {
-                const auto i = (size_t) (firstUnknown (k) + u);
-                r.push_back (continuity * (p[i] - reference[i]) / continuityScale (u));
-            }
-    }
-
-    std::vector<double> residuals (const std::vector<double>& p) const
-    {
-        const auto eq = equaliser (allBands (p));
-        std::vector<double> r;
-        r.reserve (numResiduals());
-        for (size_t j = 0; j < eq.size(); ++j)
-        {
-            const auto total = owner.lowPass[j] + owner.highPass[j] * eq[j];
-            r.push_back (owner.target.weights[j] * (sDbPerNeper * std::log (std::abs (total)) - owner.target.levelsDb[j]));
-        }
-        penaltyResiduals (p, r);
-        return r;
-    }
-
-    static double cost (const std::vector<double>& r)
-    {
-        double sum = 0.0;
-        for (auto v : r)
-            sum += v * v;
-        return sum;
-    }
-
-    // Jacobian, row-major (residual x unknown): each band's derivative by central differences
-    // of that band alone, the spectral residuals through the product of all bands.
-    std::vector<double> jacobian (const std::vector<double>& p) const
-    {
-        const auto bands = allBands (p);
-        const auto eq = equaliser (bands);
-        const auto m = numResiduals();
-        std::vector<double> jac (m * numUnknowns, 0.0);
-
+        std::vector<Biquad> derivatives ((size_t) numUnknowns);
         for (int k = 0; k < numBands; ++k)
             for (int u = 0; u < unknownCount (k); ++u)
             {
@@ -186,41 +134,182 @@ struct EqualiserFit::Problem
                 auto plus = p, minus = p;
                 plus[i] += sStep;
                 minus[i] -= sStep;
-                const auto hPlus = bandResponse (k, bandOf (plus, k));
-                const auto hMinus = bandResponse (k, bandOf (minus, k));
-                for (size_t j = 0; j < numSpectral(); ++j)
-                {
-                    const auto dBand = (hPlus[j] - hMinus[j]) / (2.0 * sStep);
-                    const auto total = owner.lowPass[j] + owner.highPass[j] * eq[j];
-                    const auto dTotal = owner.highPass[j] * eq[j] * dBand / bands[(size_t) k][j];
-                    jac[j * numUnknowns + i] = owner.target.weights[j] * sDbPerNeper
-                                               * std::real (std::conj (total) * dTotal) / std::norm (total);
-                }
+                const auto a = designBand (k, bandOf (plus, k), rate), b = designBand (k, bandOf (minus, k), rate);
+                const auto scale = 1.0 / (2.0 * sStep);
+                derivatives[i] = { (a.b0 - b.b0) * scale, (a.b1 - b.b1) * scale, (a.b2 - b.b2) * scale,
+                                   (a.a1 - b.a1) * scale, (a.a2 - b.a2) * scale };
             }
+        return derivatives;
+    }
 
-        const auto gainWeight = std::sqrt (settings.gainPenalty);
-        for (int k = 0; k < numBands; ++k)
-            jac[(numSpectral() + (size_t) k) * numUnknowns + (size_t) firstUnknown (k)] = gainWeight;
-        if (! reference.empty())
+    static double partCost (const PartData& part, const std::vector<double>& p)
+    {
+        const auto sections = sectionsOf (p, part.chain->sampleRate());
+        double sum = 0.0;
+        for (size_t j = 0; j < part.zInverse.size(); ++j)
         {
-            size_t row = numSpectral() + numBands;
-            for (int k = 0; k < numBands; ++k)
-                for (int u = 0; u < unknownCount (k); ++u, ++row)
-                    jac[row * numUnknowns + (size_t) (firstUnknown (k) + u)] = continuity / continuityScale (u);
+            std::complex<double> eq (1.0, 0.0);
+            for (const auto& section : sections)
+                eq *= section.response (part.zInverse[j]);
+            const auto total = part.lowPass[j] + part.highPass[j] * eq;
+            const auto r = part.target.weights[j] * (sDbPerNeper * std::log (std::abs (total)) - part.target.levelsDb[j]);
+            sum += r * r;
         }
-        return jac;
+        return sum;
+    }
+
+    // The spectral share of one part. A band's response is N / D, so the derivative of the log of
+    // the total through that band is dN / N - dD / D times the band's share of the total.
+    static void linearisePart (const PartData& part, const std::vector<double>& p, Linear& out)
+    {
+        const auto n = (size_t) numUnknowns;
+        const auto rate = part.chain->sampleRate();
+        const auto sections = sectionsOf (p, rate);
+        const auto derivatives = coefficientDerivatives (p, rate);
+        out.normal.assign (n * n, 0.0);
+        out.gradient.assign (n, 0.0);
+        out.cost = 0.0;
+
+        std::vector<std::complex<double>> inverseN ((size_t) numBands), inverseD ((size_t) numBands);
+        std::vector<double> jr (n);
+        for (size_t j = 0; j < part.zInverse.size(); ++j)
+        {
+            const auto z1 = part.zInverse[j], z2 = z1 * z1;
+            std::complex<double> eq (1.0, 0.0);
+            for (size_t k = 0; k < sections.size(); ++k)
+            {
+                const auto& s = sections[k];
+                const auto num = s.b0 + s.b1 * z1 + s.b2 * z2;
+                const auto den = 1.0 + s.a1 * z1 + s.a2 * z2;
+                eq *= num / den;
+                inverseN[k] = 1.0 / num;
+                inverseD[k] = 1.0 / den;
+            }
+            const auto total = part.lowPass[j] + part.highPass[j] * eq;
+            const auto w = part.target.weights[j];
+            const auto r = w * (sDbPerNeper * std::log (std::abs (total)) - part.target.levelsDb[j]);
+            const auto share = part.highPass[j] * eq * std::conj (total) / std::norm (total) * (w * sDbPerNeper);
+
+            for (int k = 0; k < numBands; ++k)
+                for (int u = 0; u < unknownCount (k); ++u)
+                {
+                    const auto i = (size_t) (firstUnknown (k) + u);
+                    const auto& d = derivatives[i];
+                    const auto dLog = (d.b0 + d.b1 * z1 + d.b2 * z2) * inverseN[(size_t) k]
+                                    - (d.a1 * z1 + d.a2 * z2) * inverseD[(size_t) k];
+                    jr[i] = std::real (share * dLog);
+                }
+
+            for (size_t a = 0; a < n; ++a)
+            {
+                out.gradient[a] -= jr[a] * r;
+                auto* row = &out.normal[a * n];
+                for (size_t b = a; b < n; ++b)
+                    row[b] += jr[a] * jr[b];
+            }
+            out.cost += r * r;
+        }
+        for (size_t a = 0; a < n; ++a)
+            for (size_t b = 0; b < a; ++b)
+                out.normal[a * n + b] = out.normal[b * n + a];
+    }
+
+    // The penalties are one residual per unknown each, so they add to the diagonal only.
+    double penaltyCost (const std::vector<double>& p) const
+    {
+        double sum = 0.0;
+        for (int k = 0; k < numBands; ++k)
+        {
+            const auto gain = p[(size_t) firstUnknown (k)];
+            sum += settings.gainPenalty * gain * gain;
+            if (reference.empty())
+                continue;
+            for (int u = 0; u < unknownCount (k); ++u)
+            {
+                const auto i = (size_t) (firstUnknown (k) + u);
+                const auto r = continuity * (p[i] - reference[i]) / continuityScale (u);
+                sum += r * r;
+            }
+        }
+        return sum;
+    }
+
+    void addPenalties (const std::vector<double>& p, Linear& linear) const
+    {
+        const auto n = (size_t) numUnknowns;
+        for (int k = 0; k < numBands; ++k)
+        {
+            const auto g = (size_t) firstUnknown (k);
+            linear.normal[g * n + g] += settings.gainPenalty;
+            linear.gradient[g] -= settings.gainPenalty * p[g];
+            if (reference.empty())
+                continue;
+            for (int u = 0; u < unknownCount (k); ++u)
+            {
+                const auto i = (size_t) (firstUnknown (k) + u);
+                const auto slope = continuity / continuityScale (u);
+                linear.normal[i * n + i] += slope * slope;
+                linear.gradient[i] -= slope * slope * (p[i] - reference[i]);
+            }
+        }
+        linear.cost += penaltyCost (p);
+    }
+
+    template <typename Task>
+    void forEachPart (Task&& task) const
+    {
+        const std::function<void (int)> call = [&] (int i) { task ((size_t) i); };
+        if (owner.pool != nullptr)
+            owner.pool->run ((int) owner.parts.size(), call);
+        else
+            for (size_t i = 0; i < owner.parts.size(); ++i)
+                task (i);
+    }
+
+    double cost (const std::vector<double>& p) const
+    {
+        std::vector<double> shares (owner.parts.size());
+        forEachPart ([&] (size_t i) { shares[i] = partCost (owner.parts[i], p); });
+        auto sum = penaltyCost (p);
+        for (auto share : shares)
+            sum += share;
+        return sum;
+    }
+
+    Linear linearise (const std::vector<double>& p) const
+    {
+        std::vector<Linear> shares (owner.parts.size());
+        forEachPart ([&] (size_t i) { linearisePart (owner.parts[i], p, shares[i]); });
+        auto total = std::move (shares[0]);
+        for (size_t i = 1; i < shares.size(); ++i)
+        {
+            for (size_t a = 0; a < total.normal.size(); ++a)
+                total.normal[a] += shares[i].normal[a];
+            for (size_t a = 0; a < total.gradient.size(); ++a)
+                total.gradient[a] += shares[i].gradient[a];
+            total.cost += shares[i].cost;
+        }
+        addPenalties (p, total);
+        return total;
     }
 };
 
-EqualiserFit::EqualiserFit (const EarChain& c, FitTarget t)
-    : chain (c), target (std::move (t))
+EqualiserFit::EqualiserFit (std::vector<Part> fitParts, WorkerPool* workers)
+    : pool (workers)
 {
-    for (auto f : target.frequencies)
+    for (auto& part : fitParts)
     {
-        const auto z1 = zInverseAt (f, chain.sampleRate());
-        zInverse.push_back (z1);
-        lowPass.push_back (chain.lowPass (z1));
-        highPass.push_back (chain.highPass (z1));
+        PartData data;
+        data.chain = part.chain;
+        data.target = std::move (part.target);
+        for (auto f : data.target.frequencies)
+        {
+            const auto z1 = zInverseAt (f, data.chain->sampleRate());
+            data.zInverse.push_back (z1);
+            data.lowPass.push_back (data.chain->lowPass (z1));
+            data.highPass.push_back (data.chain->highPass (z1));
+        }
+        parts.push_back (std::move (data));
     }
 }
 
@@ -249,43 +338,27 @@ Row EqualiserFit::fit (const Row& start, const std::vector<Row>& neighbours, con
     }
 
     auto p = project (unknownsOf (start));
-    auto cost = Problem::cost (problem.residuals (p));
+    auto cost = problem.cost (p);
     auto lambda = 1.0e-3;
     const auto n = (size_t) numUnknowns;
 
     for (int iteration = 0; iteration < settings.iterations; ++iteration)
     {
-        const auto r = problem.residuals (p);
-        const auto jac = problem.jacobian (p);
-        const auto m = r.size();
-
-        std::vector<double> normal (n * n, 0.0), gradient (n, 0.0);
-        for (size_t row = 0; row < m; ++row)
-        {
-            const auto* jr = &jac[row * n];
-            for (size_t a = 0; a < n; ++a)
-            {
-                if (jr[a] == 0.0)
-                    continue;
-                gradient[a] -= jr[a] * r[row];
-                for (size_t b = 0; b < n; ++b)
-                    normal[a * n + b] += jr[a] * jr[b];
-            }
-        }
+        const auto linear = problem.linearise (p);
 
         for (int attempt = 0; attempt < 10; ++attempt)
         {
-            auto damped = normal;
+            auto damped = linear.normal;
             for (size_t a = 0; a < n; ++a)
-                damped[a * n + a] += lambda * (normal[a * n + a] + 1.0e-6);
-            const auto step = solve (damped, gradient, (int) n);
+                damped[a * n + a] += lambda * (linear.normal[a * n + a] + 1.0e-6);
+            const auto step = solve (damped, linear.gradient, (int) n);
 
             auto candidate = p;
             for (size_t a = 0; a < n; ++a)
                 candidate[a] += step[a];
             candidate = project (candidate);
 
-            const auto candidateCost = Problem::cost (problem.residuals (candidate));
+            const auto candidateCost = problem.cost (candidate);
             if (candidateCost < cost)
             {
                 p = candidate;
@@ -299,23 +372,27 @@ Row EqualiserFit::fit (const Row& start, const std::vector<Row>& neighbours, con
     return rowOf (p);
 }
 
-std::vector<double> EqualiserFit::realisedDb (const Row& row) const
+std::vector<double> EqualiserFit::realisedDb (const Row& row, size_t part) const
 {
     std::vector<double> levels;
-    for (auto f : target.frequencies)
-        levels.push_back (sDbPerNeper * std::log (std::abs (chain.response (row, f))));
+    for (auto f : parts[part].target.frequencies)
+        levels.push_back (sDbPerNeper * std::log (std::abs (parts[part].chain->response (row, f))));
     return levels;
 }
 
 double EqualiserFit::errorDb (const Row& row) const
 {
-    const auto realised = realisedDb (row);
     double sum = 0.0, weights = 0.0;
-    for (size_t j = 0; j < realised.size(); ++j)
+    for (size_t part = 0; part < parts.size(); ++part)
     {
-        const auto w = target.weights[j] * target.weights[j];
-        sum += w * (realised[j] - target.levelsDb[j]) * (realised[j] - target.levelsDb[j]);
-        weights += w;
+        const auto realised = realisedDb (row, part);
+        const auto& target = parts[part].target;
+        for (size_t j = 0; j < realised.size(); ++j)
+        {
+            const auto w = target.weights[j] * target.weights[j];
+            sum += w * (realised[j] - target.levelsDb[j]) * (realised[j] - target.levelsDb[j]);
+            weights += w;
+        }
     }
     return std::sqrt (sum / weights);
 }

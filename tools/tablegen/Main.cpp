@@ -1,9 +1,13 @@
 #include "TableGenerator.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #if defined(__linux__) && defined(__GLIBC__)
  #include <unistd.h>
@@ -30,10 +34,21 @@ void useBaselineMathRoutines (char** argv)
     (void) argv;
 #endif
 }
+
+std::vector<double> ratesOf (const std::string& list)
+{
+    std::vector<double> rates;
+    std::stringstream stream (list);
+    for (std::string item; std::getline (stream, item, ',');)
+        rates.push_back (std::stod (item));
+    return rates;
+}
 } // namespace
 
 // Writes filter.bin, volume.bin and latency.bin fitted to the measured set.
-// Usage: BrimsoltTableGen [--sofa PATH] [--quiet] OUTPUT_FOLDER
+// Usage: BrimsoltTableGen [--sofa PATH] [--threads N] [--rates R1,R2,...] [--quiet] OUTPUT_FOLDER
+// The tables are the same for every number of threads. --rates fits other rates than the supported
+// ones, for comparisons; the committed tables use the default.
 int main (int argc, char** argv)
 {
     useBaselineMathRoutines (argv);
@@ -41,10 +56,15 @@ int main (int argc, char** argv)
     std::string sofaPath = brimsolt::tables::MeasuredSet::defaultPath();
     std::string output;
     bool quiet = false;
+    brimsolt::tables::GeneratorSettings settings;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp (argv[i], "--sofa") == 0 && i + 1 < argc)
             sofaPath = argv[++i];
+        else if (std::strcmp (argv[i], "--threads") == 0 && i + 1 < argc)
+            settings.threads = std::max (1, std::atoi (argv[++i]));
+        else if (std::strcmp (argv[i], "--rates") == 0 && i + 1 < argc)
+            settings.rates = ratesOf (argv[++i]);
         else if (std::strcmp (argv[i], "--quiet") == 0)
             quiet = true;
         else
@@ -52,14 +72,14 @@ int main (int argc, char** argv)
     }
     if (output.empty())
     {
-        std::cerr << "usage: BrimsoltTableGen [--sofa PATH] [--quiet] OUTPUT_FOLDER\n";
+        std::cerr << "usage: BrimsoltTableGen [--sofa PATH] [--threads N] [--rates R1,R2,...] [--quiet] OUTPUT_FOLDER\n";
         return 2;
     }
 
     try
     {
         brimsolt::tables::MeasuredSet measured (sofaPath);
-        brimsolt::tables::TableGenerator generator (measured);
+        brimsolt::tables::TableGenerator generator (measured, settings);
         const auto tables = generator.generate (quiet ? nullptr : &std::cout);
         std::filesystem::create_directories (output);
         if (! tables.writeTo (output))

@@ -10,7 +10,7 @@ namespace brimsolt::tables
 {
 namespace
 {
-    constexpr double sMicrosecondsPerSample = 1.0e6 / referenceRate;
+    constexpr double sMicroseconds = 1.0e6;
 
     double percentile (std::vector<double> values, double fraction)
     {
@@ -75,47 +75,53 @@ std::vector<double> qualityAzimuths()
     return azimuths;
 }
 
-AzimuthResult compareAzimuth (const MeasuredSet& measured, const Renderer& render, double azimuthDeg)
+AzimuthResult compareAzimuth (const MeasuredSet& measured, const Renderer& render, double renderRate, double azimuthDeg)
 {
     std::vector<double> ml, mr, rl, rr;
     measured.ears (azimuthDeg, ml, mr);
     render (azimuthDeg, rl, rr);
+    const auto measuredRate = measured.sampleRate();
 
     const auto mlPower = analysisPower (ml), mrPower = analysisPower (mr);
     const auto rlPower = analysisPower (rl), rrPower = analysisPower (rr);
 
     AzimuthResult result;
     result.azimuthDeg = azimuthDeg;
-    result.itdMeasuredUs = (onsetSamples (ml) - onsetSamples (mr)) * sMicrosecondsPerSample;
-    result.itdRenderedUs = (onsetSamples (rl) - onsetSamples (rr)) * sMicrosecondsPerSample;
+    result.itdMeasuredUs = (onsetSamples (ml) - onsetSamples (mr)) * sMicroseconds / measuredRate;
+    result.itdRenderedUs = (onsetSamples (rl) - onsetSamples (rr)) * sMicroseconds / renderRate;
+    result.itdLowPassMeasuredUs = (lowPassOnsetSamples (ml, measuredRate) - lowPassOnsetSamples (mr, measuredRate))
+                                  * sMicroseconds / measuredRate;
+    result.itdLowPassRenderedUs = (lowPassOnsetSamples (rl, renderRate) - lowPassOnsetSamples (rr, renderRate))
+                                  * sMicroseconds / renderRate;
     for (size_t b = 0; b < ildBandsHz.size(); ++b)
     {
-        result.ildMeasuredDb[b] = interauralLevelDifferenceDb (mlPower, mrPower, referenceRate, ildBandsHz[b]);
-        result.ildRenderedDb[b] = interauralLevelDifferenceDb (rlPower, rrPower, referenceRate, ildBandsHz[b]);
+        result.ildMeasuredDb[b] = interauralLevelDifferenceDb (mlPower, mrPower, measuredRate, ildBandsHz[b]);
+        result.ildRenderedDb[b] = interauralLevelDifferenceDb (rlPower, rrPower, renderRate, ildBandsHz[b]);
     }
-    result.distortionLeftDb = spectralDistortionDb (rlPower, mlPower, referenceRate);
-    result.distortionRightDb = spectralDistortionDb (rrPower, mrPower, referenceRate);
+    result.distortionLeftDb = spectralDistortionDb (rlPower, renderRate, mlPower, measuredRate);
+    result.distortionRightDb = spectralDistortionDb (rrPower, renderRate, mrPower, measuredRate);
     return result;
 }
 
-std::vector<AzimuthResult> compareAll (const MeasuredSet& measured, const Renderer& render,
+std::vector<AzimuthResult> compareAll (const MeasuredSet& measured, const Renderer& render, double renderRate,
                                        const std::vector<double>& azimuths)
 {
     std::vector<AzimuthResult> results;
     for (auto az : azimuths)
-        results.push_back (compareAzimuth (measured, render, az));
+        results.push_back (compareAzimuth (measured, render, renderRate, az));
     return results;
 }
 
 QualityFigures summarise (const std::vector<AzimuthResult>& results)
 {
-    std::vector<double> distortion, itdError;
+    std::vector<double> distortion, itdError, itdLowPassError;
     std::array<std::vector<double>, ildBandsHz.size()> ildError;
     for (const auto& r : results)
     {
         distortion.push_back (r.distortionLeftDb);
         distortion.push_back (r.distortionRightDb);
         itdError.push_back (std::abs (r.itdRenderedUs - r.itdMeasuredUs));
+        itdLowPassError.push_back (std::abs (r.itdLowPassRenderedUs - r.itdLowPassMeasuredUs));
         for (size_t b = 0; b < ildBandsHz.size(); ++b)
             ildError[b].push_back (std::abs (r.ildRenderedDb[b] - r.ildMeasuredDb[b]));
     }
@@ -125,6 +131,8 @@ QualityFigures summarise (const std::vector<AzimuthResult>& results)
     figures.distortionP95Db = percentile (distortion, 0.95);
     figures.itdErrorMeanUs = mean (itdError);
     figures.itdErrorMaxUs = *std::max_element (itdError.begin(), itdError.end());
+    figures.itdLowPassErrorMeanUs = mean (itdLowPassError);
+    figures.itdLowPassErrorMaxUs = *std::max_element (itdLowPassError.begin(), itdLowPassError.end());
     for (size_t b = 0; b < ildBandsHz.size(); ++b)
     {
         figures.ildErrorMeanDb[b] = mean (ildError[b]);
@@ -137,36 +145,38 @@ bool meetsGoals (const QualityFigures& f)
 {
     return f.distortionMeanDb <= QualityGoals::distortionMeanDb && f.distortionP95Db <= QualityGoals::distortionP95Db
         && f.itdErrorMeanUs <= QualityGoals::itdErrorMeanUs && f.itdErrorMaxUs <= QualityGoals::itdErrorMaxUs
+        && f.itdLowPassErrorMeanUs <= QualityGoals::itdErrorMeanUs && f.itdLowPassErrorMaxUs <= QualityGoals::itdErrorMaxUs
         && f.ildErrorWorstBandDb <= QualityGoals::ildErrorMeanDb;
 }
 
-std::string markdownTable (const QualityFigures& f)
+std::string markdownTable (const std::vector<RateFigures>& rates)
 {
-    std::string text = "| figure | value | goal |\n|---|---|---|\n";
-    const auto line = [&text] (const char* name, double value, const char* unit, double goal)
+    std::string text = "| rate | spectral distortion mean / p95 | ITD error mean / max, -20 dB onset "
+                       "| ITD error mean / max, 3 kHz low-pass, -30 dB onset "
+                       "| ILD error 0.5 / 1 / 2 / 4 / 8 kHz |\n|---|---|---|---|---|\n";
+    char buffer[400];
+    for (const auto& rate : rates)
     {
-        char buffer[200];
-        std::snprintf (buffer, sizeof (buffer), "| %s | %.2f %s | at most %.1f %s |\n", name, value, unit, goal, unit);
+        const auto& f = rate.figures;
+        std::snprintf (buffer, sizeof (buffer),
+                       "| %g kHz | %.2f / %.2f dB | %.1f / %.1f µs | %.1f / %.1f µs | %.2f / %.2f / %.2f / %.2f / %.2f dB |\n",
+                       rate.sampleRate / 1000.0, f.distortionMeanDb, f.distortionP95Db, f.itdErrorMeanUs, f.itdErrorMaxUs,
+                       f.itdLowPassErrorMeanUs, f.itdLowPassErrorMaxUs, f.ildErrorMeanDb[0], f.ildErrorMeanDb[1],
+                       f.ildErrorMeanDb[2], f.ildErrorMeanDb[3], f.ildErrorMeanDb[4]);
         text += buffer;
-    };
-    line ("spectral distortion, mean", f.distortionMeanDb, "dB", QualityGoals::distortionMeanDb);
-    line ("spectral distortion, 95th percentile", f.distortionP95Db, "dB", QualityGoals::distortionP95Db);
-    line ("ITD error, mean", f.itdErrorMeanUs, "µs", QualityGoals::itdErrorMeanUs);
-    line ("ITD error, maximum", f.itdErrorMaxUs, "µs", QualityGoals::itdErrorMaxUs);
-    for (size_t b = 0; b < ildBandsHz.size(); ++b)
-    {
-        char name[80];
-        std::snprintf (name, sizeof (name), "ILD error, mean, octave band %g Hz", ildBandsHz[b]);
-        line (name, f.ildErrorMeanDb[b], "dB", QualityGoals::ildErrorMeanDb);
     }
-    return text;
+    std::snprintf (buffer, sizeof (buffer), "| goal | at most %.1f / %.1f dB | at most %g / %g µs | at most %g / %g µs | at most %.1f dB each |\n",
+                   QualityGoals::distortionMeanDb, QualityGoals::distortionP95Db, QualityGoals::itdErrorMeanUs,
+                   QualityGoals::itdErrorMaxUs, QualityGoals::itdErrorMeanUs, QualityGoals::itdErrorMaxUs,
+                   QualityGoals::ildErrorMeanDb);
+    return text + buffer;
 }
 
-Renderer modelRenderer (const AzimuthTables& tables, int length)
+Renderer modelRenderer (const AzimuthTables& tables, double sampleRate, int length)
 {
-    return [tables, length] (double az, std::vector<double>& left, std::vector<double>& right)
+    return [tables, sampleRate, length] (double az, std::vector<double>& left, std::vector<double>& right)
     {
-        const EarChain chain (referenceRate);
+        const EarChain chain (sampleRate);
         const auto thetaLeft = az < 0.0 ? az + 360.0 : az;
         const auto thetaRight = az > 0.0 ? 360.0 - az : -az;
         const auto vl = interpolate (tables.volume, thetaLeft), vr = interpolate (tables.volume, thetaRight);
@@ -176,7 +186,7 @@ Renderer modelRenderer (const AzimuthTables& tables, int length)
 
         const auto render = [&] (double theta, double relative)
         {
-            const auto delay = std::clamp (interpolate (tables.latency, theta), 0.0, 128.0);
+            const auto delay = std::max (0.0, delayAtRate (interpolate (tables.latency, theta), sampleRate));
             auto ir = chain.impulseResponse (interpolateRow (tables, theta), length, delay);
             const auto gain = std::min (relative * boost, 1.5);
             for (auto& v : ir)

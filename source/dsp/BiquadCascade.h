@@ -34,6 +34,9 @@ public:
     /** Copies a second-order framework set (b0, b1, b2, a1, a2 after the division by a0). */
     void setSection (int stage, int lane, const juce::dsp::IIR::Coefficients<float>& coefficients) noexcept;
 
+    /** Sets a section from b0, b1, b2, a1, a2 of a set whose a0 is 1. */
+    void setSection (int stage, int lane, float b0, float b1, float b2, float a1, float a2) noexcept;
+
     /** Clears the state of every section, as juce::dsp::IIR::Filter::reset() does. */
     void reset() noexcept;
 

@@ -136,12 +136,19 @@ void BiquadCascade::setSection (int stage, int lane, const juce::dsp::IIR::Coeff
     jassert (coefficients.getFilterOrder() == 2);
 
     const auto* raw = coefficients.getRawCoefficients();
+    setSection (stage, lane, raw[0], raw[1], raw[2], raw[3], raw[4]);
+}
+
+void BiquadCascade::setSection (int stage, int lane, float b0, float b1, float b2, float a1, float a2) noexcept
+{
+    jassert (juce::isPositiveAndBelow (stage, numStages) && juce::isPositiveAndBelow (lane, numLanes));
+
     auto& target = stages[(size_t) stage];
-    target.b0[lane] = raw[0];
-    target.b1[lane] = raw[1];
-    target.b2[lane] = raw[2];
-    target.a1[lane] = raw[3];
-    target.a2[lane] = raw[4];
+    target.b0[lane] = b0;
+    target.b1[lane] = b1;
+    target.b2[lane] = b2;
+    target.a1[lane] = a1;
+    target.a2[lane] = a2;
 }
 
 void BiquadCascade::reset() noexcept

@@ -1,0 +1,542 @@
+#include "BinauralCascade.h"
+
+#include <cstring>
+
+#include "ProcessorFeatures.h"
+
+namespace
+{
+// Whether the framework snaps filter states on this build (it does on Intel processors).
+bool frameworkSnapsStates() noexcept
+{
+    auto probe = 1.0e-9f;
+    juce::dsp::util::snapToZero (probe);
+    return probe == 0.0f;
+}
+
+constexpr int sLanesPerVector = 8;
+} // namespace
+
+//==============================================================================
+BinauralCascade::BinauralCascade (Engine engine)
+{
+   #if BRIMSOLT_AVX2_PATHS
+    pipelined = engine == Engine::fastest && ProcessorFeatures::hasAvx2();
+   #else
+    juce::ignoreUnused (engine);
+    pipelined = false;
+   #endif
+
+    snapsStates = frameworkSnapsStates();
+    portableCascade.setLaneLength (lowLeftLane, numLowStages);
+    portableCascade.setLaneLength (lowRightLane, numLowStages);
+
+    for (int stage = 0; stage < numEarStages; ++stage)
+        for (int ear = 0; ear < 2; ++ear)
+            setEarSection (stage, ear, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+
+    for (int stage = 0; stage < numLowStages; ++stage)
+        for (int ear = 0; ear < 2; ++ear)
+            setLowSection (stage, ear, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+void BinauralCascade::setEarSection (int stage, int ear, float b0, float b1, float b2, float a1, float a2) noexcept
+{
+    jassert (juce::isPositiveAndBelow (stage, numEarStages) && juce::isPositiveAndBelow (ear, 2));
+
+    if (! pipelined)
+    {
+        portableCascade.setSection (stage, ear, b0, b1, b2, a1, a2);
+        return;
+    }
+
+    const auto vector = stage % numVectors;
+    const auto lane = 2 * (stage / numVectors) + ear;
+    pipeline.b0[vector][lane] = b0;
+    pipeline.b1[vector][lane] = b1;
+    pipeline.b2[vector][lane] = b2;
+    pipeline.a1[vector][lane] = a1;
+    pipeline.a2[vector][lane] = a2;
+}
+
+void BinauralCascade::setLowSection (int stage, int ear, float b0, float b1, float b2, float a1, float a2) noexcept
+{
+    jassert (juce::isPositiveAndBelow (stage, numLowStages) && juce::isPositiveAndBelow (ear, 2));
+
+    if (! pipelined)
+    {
+        portableCascade.setSection (stage, lowLeftLane + ear, b0, b1, b2, a1, a2);
+        return;
+    }
+
+    const auto lane = 2 * stage + ear;
+    pipeline.lowB0[lane] = b0;
+    pipeline.lowB1[lane] = b1;
+    pipeline.lowB2[lane] = b2;
+    pipeline.lowA1[lane] = a1;
+    pipeline.lowA2[lane] = a2;
+}
+
+void BinauralCascade::reset() noexcept
+{
+    portableCascade.reset();
+
+    for (auto* states : { &pipeline.s1, &pipeline.s2 })
+        std::memset (states, 0, sizeof (*states));
+
+    for (auto* states : { &pipeline.lowS1, &pipeline.lowS2 })
+        std::memset (states, 0, sizeof (*states));
+}
+
+std::array<float, 2> BinauralCascade::getEarState (int stage, int ear) const noexcept
+{
+    if (! pipelined)
+        return portableCascade.getState (stage, ear);
+
+    const auto vector = stage % numVectors;
+    const auto lane = 2 * (stage / numVectors) + ear;
+    return { pipeline.s1[vector][lane], pipeline.s2[vector][lane] };
+}
+
+std::array<float, 2> BinauralCascade::getLowState (int stage, int ear) const noexcept
+{
+    if (! pipelined)
+        return portableCascade.getState (stage, lowLeftLane + ear);
+
+    return { pipeline.lowS1[2 * stage + ear], pipeline.lowS2[2 * stage + ear] };
+}
+
+void BinauralCascade::process (float* left, float* right, float* lowLeft, float* lowRight, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    if (! pipelined)
+    {
+        portableCascade.process ({ left, right, lowLeft, lowRight }, numSamples);
+        return;
+    }
+
+    // A missing right channel runs on the left channel's samples; its state is put back after.
+    Pipeline kept;
+
+    if (right == nullptr)
+        std::memcpy (&kept, &pipeline, sizeof (Pipeline));
+
+    processPipelined (left, right, lowLeft, lowRight, numSamples, snapsStates && right != nullptr);
+
+    if (right == nullptr)
+    {
+        for (int vector = 0; vector < numVectors; ++vector)
+        {
+            for (int lane = 1; lane < sLanesPerVector; lane += 2)
+            {
+                pipeline.s1[vector][lane] = kept.s1[vector][lane];
+                pipeline.s2[vector][lane] = kept.s2[vector][lane];
+            }
+        }
+
+        for (int lane = 1; lane < 4; lane += 2)
+        {
+            pipeline.lowS1[lane] = kept.lowS1[lane];
+            pipeline.lowS2[lane] = kept.lowS2[lane];
+        }
+    }
+
+    // The pipeline snaps its own states on the way out of the call.
+    if (snapsStates && right == nullptr)
+    {
+        for (auto* states : { &pipeline.s1, &pipeline.s2 })
+            for (auto& vector : *states)
+                for (auto& value : vector)
+                    juce::dsp::util::snapToZero (value);
+
+        for (auto* states : { &pipeline.lowS1, &pipeline.lowS2 })
+            for (auto& value : *states)
+                juce::dsp::util::snapToZero (value);
+    }
+}
+
+//==============================================================================
+#if BRIMSOLT_AVX2_PATHS
+namespace
+{
+// One section of the framework's second-order loop on every lane:
+//   output = (input * b0) + lv1
+//   lv1    = (input * b1) - (output * a1) + lv2
+//   lv2    = (input * b2) - (output * a2)
+// Lanes outside `active` keep their state.
+template <bool masked>
+BRIMSOLT_TARGET_AVX2 inline __m256 runSection (__m256 x, const float* b0, const float* b1, const float* b2,
+                                               const float* a1, const float* a2, __m256& s1, __m256& s2, __m256 active) noexcept
+{
+    const auto y = _mm256_add_ps (_mm256_mul_ps (x, _mm256_load_ps (b0)), s1);
+    const auto next1 = _mm256_add_ps (_mm256_sub_ps (_mm256_mul_ps (x, _mm256_load_ps (b1)), _mm256_mul_ps (y, _mm256_load_ps (a1))), s2);
+    const auto next2 = _mm256_sub_ps (_mm256_mul_ps (x, _mm256_load_ps (b2)), _mm256_mul_ps (y, _mm256_load_ps (a2)));
+
+    if constexpr (masked)
+    {
+        s1 = _mm256_blendv_ps (s1, next1, active);
+        s2 = _mm256_blendv_ps (s2, next2, active);
+    }
+    else
+    {
+        juce::ignoreUnused (active);
+        s1 = next1;
+        s2 = next2;
+    }
+
+    return y;
+}
+
+template <bool masked>
+BRIMSOLT_TARGET_AVX2 inline __m128 runLowSection (__m128 x, const float* b0, const float* b1, const float* b2,
+                                                  const float* a1, const float* a2, __m128& s1, __m128& s2, __m128 active) noexcept
+{
+    const auto y = _mm_add_ps (_mm_mul_ps (x, _mm_load_ps (b0)), s1);
+    const auto next1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (x, _mm_load_ps (b1)), _mm_mul_ps (y, _mm_load_ps (a1))), s2);
+    const auto next2 = _mm_sub_ps (_mm_mul_ps (x, _mm_load_ps (b2)), _mm_mul_ps (y, _mm_load_ps (a2)));
+
+    if constexpr (masked)
+    {
+        s1 = _mm_blendv_ps (s1, next1, active);
+        s2 = _mm_blendv_ps (s2, next2, active);
+    }
+    else
+    {
+        juce::ignoreUnused (active);
+        s1 = next1;
+        s2 = next2;
+    }
+
+    return y;
+}
+
+BRIMSOLT_TARGET_AVX2 inline __m128 loadPair (const float* left, const float* right, int i) noexcept
+{
+    return _mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i));
+}
+
+// The registers of a running pipeline and the channels of the call.
+struct PipelineRun
+{
+    static constexpr int numVectors = BinauralCascade::numEarStages / 4;
+
+    __m256 s1[numVectors], s2[numVectors];
+    __m128 lowS1, lowS2;
+    __m256 y[numVectors];
+    __m256 firstStageOfLane, rotate, sampleCount, minusOne;
+    __m128 lowPrevious;
+    __m128i lowStageOfLane, lowSampleCount, lowMinusOne;
+    float* left;
+    float* right;
+    float* lowLeft;
+    float* lowRight;
+    const float* rightIn;
+    const float* lowRightIn;
+    int n;
+};
+
+// Step t feeds sample t into the first section; section s works on sample t - s, and the last
+// section's output is sample t - 23. The low band's second section works on sample t - 1. Steps
+// in which a section has no sample of this call keep that section's state as it is.
+template <bool masked, typename Coefficients>
+BRIMSOLT_TARGET_AVX2 inline void pipelineStep (PipelineRun& r, const Coefficients& p, int t) noexcept
+{
+    __m256 active[PipelineRun::numVectors] {};
+    __m128 lowActive = _mm_setzero_ps();
+
+    if constexpr (masked)
+    {
+        // Stage s has a sample when 0 <= t - s < n.
+        const auto now = _mm256_set1_epi32 (t);
+
+        for (int j = 0; j < PipelineRun::numVectors; ++j)
+        {
+            const auto stages = _mm256_add_epi32 (_mm256_castps_si256 (r.firstStageOfLane), _mm256_set1_epi32 (j));
+            const auto sample = _mm256_sub_epi32 (now, stages);
+            active[j] = _mm256_castsi256_ps (_mm256_and_si256 (_mm256_cmpgt_epi32 (sample, _mm256_castps_si256 (r.minusOne)),
+                                                               _mm256_cmpgt_epi32 (_mm256_castps_si256 (r.sampleCount), sample)));
+        }
+
+        const auto lowSample = _mm_sub_epi32 (_mm_set1_epi32 (t), r.lowStageOfLane);
+        lowActive = _mm_castsi128_ps (_mm_and_si128 (_mm_cmpgt_epi32 (lowSample, r.lowMinusOne),
+                                                     _mm_cmpgt_epi32 (r.lowSampleCount, lowSample)));
+    }
+
+    // Every section takes what the section before it gave in the previous step; the first
+    // sections of the quarters take the last sections of the quarters before them, and the
+    // first quarter takes the new sample.
+    const auto input = t < r.n ? loadPair (r.left, r.rightIn, t) : _mm_setzero_ps();
+    const auto first = _mm256_blend_ps (_mm256_permutevar8x32_ps (r.y[PipelineRun::numVectors - 1], _mm256_castps_si256 (r.rotate)),
+                                        _mm256_castps128_ps256 (input), 0x03);
+
+    for (int j = PipelineRun::numVectors - 1; j > 0; --j)
+        r.y[j] = runSection<masked> (r.y[j - 1], p.b0[j], p.b1[j], p.b2[j], p.a1[j], p.a2[j], r.s1[j], r.s2[j], active[j]);
+
+    r.y[0] = runSection<masked> (first, p.b0[0], p.b1[0], p.b2[0], p.a1[0], p.a2[0], r.s1[0], r.s2[0], active[0]);
+
+    constexpr int depth = BinauralCascade::numEarStages - 1;
+
+    if (t >= depth)
+    {
+        const auto last = _mm256_extractf128_ps (r.y[PipelineRun::numVectors - 1], 1);
+        _mm_store_ss (r.left + t - depth, _mm_movehl_ps (last, last));
+
+        if (r.right != nullptr)
+            _mm_store_ss (r.right + t - depth, _mm_shuffle_ps (last, last, _MM_SHUFFLE (3, 3, 3, 3)));
+    }
+
+    if (t <= r.n)
+    {
+        const auto lowInput = t < r.n ? loadPair (r.lowLeft, r.lowRightIn, t) : _mm_setzero_ps();
+        const auto lowX = _mm_movelh_ps (lowInput, r.lowPrevious);
+        r.lowPrevious = runLowSection<masked> (lowX, p.lowB0, p.lowB1, p.lowB2, p.lowA1, p.lowA2, r.lowS1, r.lowS2, lowActive);
+
+        if (t >= 1)
+        {
+            _mm_store_ss (r.lowLeft + t - 1, _mm_movehl_ps (r.lowPrevious, r.lowPrevious));
+
+            if (r.lowRight != nullptr)
+                _mm_store_ss (r.lowRight + t - 1, _mm_shuffle_ps (r.lowPrevious, r.lowPrevious, _MM_SHUFFLE (3, 3, 3, 3)));
+        }
+    }
+}
+// The registers of a running shallow pipeline and the channels of the call: there the 24
+// sections of an ear form four quarters of six, quarter q one sample behind the one before it,
+// and the six sections of a quarter follow one another within a step. A call of n samples takes
+// n + 3 steps of six chained sections; the deep pipeline takes n + 23 steps of independent ones,
+// so short calls take the shallow one.
+struct ShallowRun
+{
+    static constexpr int numVectors = BinauralCascade::numEarStages / 4;
+
+    __m256 s1[numVectors], s2[numVectors];
+    __m128 lowS1, lowS2;
+    __m256 previous, quarterOfLane, rotate, sampleCount, minusOne;
+    __m128 lowPrevious;
+    __m128i lowStageOfLane, lowSampleCount, lowMinusOne;
+    float* left;
+    float* right;
+    float* lowLeft;
+    float* lowRight;
+    const float* rightIn;
+    const float* lowRightIn;
+    int n;
+};
+
+// Step t feeds sample t into the first quarter; quarter q works on sample t - q, and the last
+// quarter's output is sample t - 3. The low band's second section works on sample t - 1. Steps
+// in which a quarter has no sample of this call keep that quarter's state as it is.
+template <bool masked, typename Coefficients>
+BRIMSOLT_TARGET_AVX2 inline void shallowStep (ShallowRun& r, const Coefficients& p, int t) noexcept
+{
+    __m256 active = _mm256_setzero_ps();
+    __m128 lowActive = _mm_setzero_ps();
+
+    if constexpr (masked)
+    {
+        const auto quarters = _mm256_castps_si256 (r.quarterOfLane);
+        const auto sample = _mm256_sub_epi32 (_mm256_set1_epi32 (t), quarters);
+        active = _mm256_castsi256_ps (_mm256_and_si256 (_mm256_cmpgt_epi32 (sample, _mm256_castps_si256 (r.minusOne)),
+                                                        _mm256_cmpgt_epi32 (_mm256_castps_si256 (r.sampleCount), sample)));
+        const auto lowSample = _mm_sub_epi32 (_mm_set1_epi32 (t), r.lowStageOfLane);
+        lowActive = _mm_castsi128_ps (_mm_and_si128 (_mm_cmpgt_epi32 (lowSample, r.lowMinusOne),
+                                                     _mm_cmpgt_epi32 (r.lowSampleCount, lowSample)));
+    }
+
+    const auto input = t < r.n ? loadPair (r.left, r.rightIn, t) : _mm_setzero_ps();
+    auto x = _mm256_blend_ps (_mm256_permutevar8x32_ps (r.previous, _mm256_castps_si256 (r.rotate)),
+                              _mm256_castps128_ps256 (input), 0x03);
+
+    for (int j = 0; j < ShallowRun::numVectors; ++j)
+        x = runSection<masked> (x, p.b0[j], p.b1[j], p.b2[j], p.a1[j], p.a2[j], r.s1[j], r.s2[j], active);
+
+    r.previous = x;
+
+    if (t >= 3)
+    {
+        const auto last = _mm256_extractf128_ps (x, 1);
+        _mm_store_ss (r.left + t - 3, _mm_movehl_ps (last, last));
+
+        if (r.right != nullptr)
+            _mm_store_ss (r.right + t - 3, _mm_shuffle_ps (last, last, _MM_SHUFFLE (3, 3, 3, 3)));
+    }
+
+    if (t <= r.n)
+    {
+        const auto lowInput = t < r.n ? loadPair (r.lowLeft, r.lowRightIn, t) : _mm_setzero_ps();
+        const auto lowX = _mm_movelh_ps (lowInput, r.lowPrevious);
+        r.lowPrevious = runLowSection<masked> (lowX, p.lowB0, p.lowB1, p.lowB2, p.lowA1, p.lowA2, r.lowS1, r.lowS2, lowActive);
+
+        if (t >= 1)
+        {
+            _mm_store_ss (r.lowLeft + t - 1, _mm_movehl_ps (r.lowPrevious, r.lowPrevious));
+
+            if (r.lowRight != nullptr)
+                _mm_store_ss (r.lowRight + t - 1, _mm_shuffle_ps (r.lowPrevious, r.lowPrevious, _MM_SHUFFLE (3, 3, 3, 3)));
+        }
+    }
+}
+} // namespace
+
+// The framework's snap: a state with !(v < -1e-8 || v > 1e-8) becomes 0.
+BRIMSOLT_TARGET_AVX2 inline __m256 snapped (__m256 v) noexcept
+{
+    const auto limit = _mm256_set1_ps (1.0e-8f);
+    const auto keep = _mm256_or_ps (_mm256_cmp_ps (v, _mm256_sub_ps (_mm256_setzero_ps(), limit), _CMP_LT_OQ),
+                                    _mm256_cmp_ps (v, limit, _CMP_GT_OQ));
+    return _mm256_and_ps (v, keep);
+}
+
+BRIMSOLT_TARGET_AVX2 inline __m128 snapped (__m128 v) noexcept
+{
+    const auto limit = _mm_set1_ps (1.0e-8f);
+    const auto keep = _mm_or_ps (_mm_cmplt_ps (v, _mm_sub_ps (_mm_setzero_ps(), limit)), _mm_cmpgt_ps (v, limit));
+    return _mm_and_ps (v, keep);
+}
+
+BRIMSOLT_TARGET_AVX2 void BinauralCascade::processDeep (float* left, float* right, float* lowLeft, float* lowRight, int n, bool snap) noexcept
+{
+    auto& p = pipeline;
+    PipelineRun r;
+    r.left = left;
+    r.right = right;
+    r.lowLeft = lowLeft;
+    r.lowRight = lowRight;
+    r.rightIn = right != nullptr ? right : left;
+    r.lowRightIn = lowRight != nullptr ? lowRight : lowLeft;
+    r.n = n;
+
+    for (int j = 0; j < numVectors; ++j)
+    {
+        r.s1[j] = _mm256_load_ps (p.s1[j]);
+        r.s2[j] = _mm256_load_ps (p.s2[j]);
+    }
+
+    r.lowS1 = _mm_load_ps (p.lowS1);
+    r.lowS2 = _mm_load_ps (p.lowS2);
+    r.firstStageOfLane = _mm256_castsi256_ps (_mm256_setr_epi32 (0, 0, 6, 6, 12, 12, 18, 18));
+    r.rotate = _mm256_castsi256_ps (_mm256_setr_epi32 (0, 1, 0, 1, 2, 3, 4, 5));
+    r.sampleCount = _mm256_castsi256_ps (_mm256_set1_epi32 (n));
+    r.minusOne = _mm256_castsi256_ps (_mm256_set1_epi32 (-1));
+    r.lowStageOfLane = _mm_setr_epi32 (0, 0, 1, 1);
+    r.lowSampleCount = _mm_set1_epi32 (n);
+    r.lowMinusOne = _mm_set1_epi32 (-1);
+    for (auto& y : r.y)
+        y = _mm256_setzero_ps();
+
+    r.lowPrevious = _mm_setzero_ps();
+
+    // Steps in [23, n) have every section busy.
+    constexpr int depth = numEarStages - 1;
+    const auto lastStep = n + depth;
+    int t = 0;
+
+    for (; t < juce::jmin (depth, lastStep); ++t)
+        pipelineStep<true> (r, p, t);
+
+    for (; t < n; ++t)
+        pipelineStep<false> (r, p, t);
+
+    for (; t < lastStep; ++t)
+        pipelineStep<true> (r, p, t);
+
+    if (snap)
+    {
+        for (int j = 0; j < numVectors; ++j)
+        {
+            r.s1[j] = snapped (r.s1[j]);
+            r.s2[j] = snapped (r.s2[j]);
+        }
+
+        r.lowS1 = snapped (r.lowS1);
+        r.lowS2 = snapped (r.lowS2);
+    }
+
+    for (int j = 0; j < numVectors; ++j)
+    {
+        _mm256_store_ps (p.s1[j], r.s1[j]);
+        _mm256_store_ps (p.s2[j], r.s2[j]);
+    }
+
+    _mm_store_ps (p.lowS1, r.lowS1);
+    _mm_store_ps (p.lowS2, r.lowS2);
+}
+BRIMSOLT_TARGET_AVX2 void BinauralCascade::processShallow (float* left, float* right, float* lowLeft, float* lowRight, int n, bool snap) noexcept
+{
+    auto& p = pipeline;
+    ShallowRun r;
+    r.left = left;
+    r.right = right;
+    r.lowLeft = lowLeft;
+    r.lowRight = lowRight;
+    r.rightIn = right != nullptr ? right : left;
+    r.lowRightIn = lowRight != nullptr ? lowRight : lowLeft;
+    r.n = n;
+
+    for (int j = 0; j < numVectors; ++j)
+    {
+        r.s1[j] = _mm256_load_ps (p.s1[j]);
+        r.s2[j] = _mm256_load_ps (p.s2[j]);
+    }
+
+    r.lowS1 = _mm_load_ps (p.lowS1);
+    r.lowS2 = _mm_load_ps (p.lowS2);
+    r.quarterOfLane = _mm256_castsi256_ps (_mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3));
+    r.rotate = _mm256_castsi256_ps (_mm256_setr_epi32 (0, 1, 0, 1, 2, 3, 4, 5));
+    r.sampleCount = _mm256_castsi256_ps (_mm256_set1_epi32 (n));
+    r.minusOne = _mm256_castsi256_ps (_mm256_set1_epi32 (-1));
+    r.lowStageOfLane = _mm_setr_epi32 (0, 0, 1, 1);
+    r.lowSampleCount = _mm_set1_epi32 (n);
+    r.lowMinusOne = _mm_set1_epi32 (-1);
+    r.previous = _mm256_setzero_ps();
+    r.lowPrevious = _mm_setzero_ps();
+
+    // Steps in [3, n) have every quarter and both low-band sections busy.
+    const auto lastStep = n + 3;
+    int t = 0;
+
+    for (; t < juce::jmin (3, lastStep); ++t)
+        shallowStep<true> (r, p, t);
+
+    for (; t < n; ++t)
+        shallowStep<false> (r, p, t);
+
+    for (; t < lastStep; ++t)
+        shallowStep<true> (r, p, t);
+
+    if (snap)
+    {
+        for (int j = 0; j < numVectors; ++j)
+        {
+            r.s1[j] = snapped (r.s1[j]);
+            r.s2[j] = snapped (r.s2[j]);
+        }
+
+        r.lowS1 = snapped (r.lowS1);
+        r.lowS2 = snapped (r.lowS2);
+    }
+
+    for (int j = 0; j < numVectors; ++j)
+    {
+        _mm256_store_ps (p.s1[j], r.s1[j]);
+        _mm256_store_ps (p.s2[j], r.s2[j]);
+    }
+
+    _mm_store_ps (p.lowS1, r.lowS1);
+    _mm_store_ps (p.lowS2, r.lowS2);
+}
+
+void BinauralCascade::processPipelined (float* left, float* right, float* lowLeft, float* lowRight, int n, bool snap) noexcept
+{
+    if (n >= deepPipelineLength)
+        processDeep (left, right, lowLeft, lowRight, n, snap);
+    else
+        processShallow (left, right, lowLeft, lowRight, n, snap);
+}
+#else
+void BinauralCascade::processPipelined (float*, float*, float*, float*, int, bool) noexcept {}
+void BinauralCascade::processDeep (float*, float*, float*, float*, int, bool) noexcept {}
+void BinauralCascade::processShallow (float*, float*, float*, float*, int, bool) noexcept {}
+#endif

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+/** Designs the 44 equaliser sections of both ears (22 bands per ear: a low shelf, a high shelf
+    and twenty peaking bands) from their band values.
+
+    A band is designed again only when one of its three values (gain in dB, frequency in Hz, Q)
+    differs from its last design. The designs are the classic second-order low shelf, high shelf
+    and peak in boost form, prewarped with K = tan (pi f / fs), with the gain limited to
+    [-24, 24] dB, the frequency to [20, 20000] Hz (and below 44.1 kHz to 0.45 fs) and the Q to
+    [0.5, 10]; every single-precision operation of the written-out designs is performed in the
+    same order, so the sections are the same, bit for bit, as those of a fresh design, whenever
+    the two inputs computed beyond single precision agree:
+    - K comes from PrewarpTangent's rule (the addition formula over steps of exactly 10 Hz,
+      renewed every 32 steps), in double precision, rounded once;
+    - A = 10^(G / 20) is computed in double precision from G / 20 in single precision and
+      rounded once, so it is the correctly rounded power; the C library's powf differs from it
+      by one unit in the last place in about 6 of 10000 gains.
+*/
+class EqualiserDesigner
+{
+public:
+    static constexpr int numBands = 22;
+    static constexpr int numEars = 2;
+    static constexpr int numSections = numBands * numEars;
+    static constexpr float frequencyStep = 10.0f;
+
+    struct Section
+    {
+        float b0, b1, b2, a1, a2;
+    };
+
+    EqualiserDesigner() noexcept;
+
+    /** Sets the sample rate and forgets every design, so the next call designs every band. */
+    void prepare (float sampleRate) noexcept;
+
+    /** Designs from the band values of both ears: each pointer addresses 22 bands of three
+        floats (gain in dB, frequency in Hz, Q), band 0 the low shelf, band 1 the high shelf.
+        Returns the number of sections designed anew; getChanged lists them. */
+    int design (const float* leftBands, const float* rightBands) noexcept;
+
+    /** The i-th section designed anew by the last call, as ear * numBands + band. */
+    int getChanged (int i) const noexcept { return changedList[(size_t) i]; }
+
+    Section getSection (int ear, int band) const noexcept;
+
+private:
+    void designGain (size_t lane, float gainDb) noexcept;
+    void followFrequency (size_t lane, float frequencyHz) noexcept;
+    void designSection (size_t lane, int band) noexcept;
+    void designListedPeaks (int numPeaks) noexcept;
+
+    // Where the processor has AVX2, the peaking bands that moved are designed eight at a time.
+    const bool vectorPeaks;
+
+    float rate = 48000.0f;
+    double stepTangent = 0.0;
+    bool valid = false;
+
+    // Per band, as ear * numBands + band: the values of its last design and what came of them.
+    std::array<float, (size_t) numSections> gain {}, frequency {}, q {};
+    std::array<float, (size_t) numSections> limitedFrequency {}, k {}, a {}, rootA {};
+    std::array<double, (size_t) numSections> tangent {};
+    std::array<int, (size_t) numSections> stepsSinceRenewal {};
+    std::array<Section, (size_t) numSections> sections {};
+    std::array<int, (size_t) numSections> changedList {}, peakList {};
+};

@@ -1,0 +1,223 @@
+// Both engines of the binaural cascade must give the same bits as the framework's second-order
+// filters run one after the other over the same calls: outputs over many calls (which carry the
+// state and its snap at the end of each call), coefficient changes between calls, resets and a
+// missing right channel.
+
+#include "BinauralCascade.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Coefficients = juce::dsp::IIR::Coefficients<float>;
+using Filter = juce::dsp::IIR::Filter<float>;
+using Engine = BinauralCascade::Engine;
+
+constexpr int sEarStages = BinauralCascade::numEarStages;
+constexpr int sLowStages = BinauralCascade::numLowStages;
+
+Coefficients::Ptr randomSection (juce::Random& random, bool nearlyUnstable)
+{
+    const auto radius = nearlyUnstable ? 1.0f - 1.0e-4f * random.nextFloat() : 0.2f + 0.75f * random.nextFloat();
+    const auto angle = juce::MathConstants<float>::pi * random.nextFloat();
+    const auto zero = 1.5f * random.nextFloat();
+    const auto zeroAngle = juce::MathConstants<float>::pi * random.nextFloat();
+    const auto gain = 0.1f + 2.0f * random.nextFloat();
+
+    return new Coefficients (gain, -2.0f * gain * zero * std::cos (zeroAngle), gain * zero * zero,
+                             1.0f, -2.0f * radius * std::cos (angle), radius * radius);
+}
+
+// Noise in runs of one level each, so that calls end with states on either side of the snap.
+void fillSignal (juce::Random& random, float* samples, int numSamples)
+{
+    static constexpr float levels[] = { 1.0f, 1.0e-8f, 3.0e-9f, 1.0e-38f, 0.0f };
+    auto level = 1.0f;
+
+    for (int i = 0, runLeft = 0; i < numSamples; ++i, --runLeft)
+    {
+        if (runLeft <= 0)
+        {
+            level = levels[random.nextInt ((int) std::size (levels))];
+            runLeft = 1 + random.nextInt (300);
+        }
+
+        samples[i] = (random.nextFloat() * 2.0f - 1.0f) * level;
+    }
+}
+
+struct Case
+{
+    const char* name;
+    std::vector<int> callLengths;
+    bool nearlyUnstable;
+    bool mono;
+    bool flushDenormals;
+    Engine engine;
+};
+
+void PrintTo (const Case& c, std::ostream* os) { *os << c.name; }
+
+void runThrough (Filter& filter, float* samples, int length)
+{
+    float* data[] = { samples };
+    juce::dsp::AudioBlock<float> block (data, 1, (size_t) length);
+    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+struct SideBySide
+{
+    explicit SideBySide (const Case& c) : testCase (c), cascade (c.engine) {}
+
+    void newCoefficients (juce::Random& random)
+    {
+        for (int ear = 0; ear < 2; ++ear)
+        {
+            for (int stage = 0; stage < sEarStages; ++stage)
+            {
+                auto& filter = ears[(size_t) ear][(size_t) stage];
+                filter.coefficients = randomSection (random, testCase.nearlyUnstable);
+                const auto* c = filter.coefficients->getRawCoefficients();
+                cascade.setEarSection (stage, ear, c[0], c[1], c[2], c[3], c[4]);
+            }
+
+            for (int stage = 0; stage < sLowStages; ++stage)
+            {
+                auto& filter = lows[(size_t) ear][(size_t) stage];
+                filter.coefficients = random.nextBool() ? Coefficients::makeLowPass (48000.0, 1000.0f)
+                                                        : randomSection (random, testCase.nearlyUnstable);
+                const auto* c = filter.coefficients->getRawCoefficients();
+                cascade.setLowSection (stage, ear, c[0], c[1], c[2], c[3], c[4]);
+            }
+        }
+    }
+
+    void reset()
+    {
+        cascade.reset();
+
+        for (auto* group : { &ears[0], &ears[1] })
+            for (auto& filter : *group)
+                filter.reset();
+
+        for (auto* group : { &lows[0], &lows[1] })
+            for (auto& filter : *group)
+                filter.reset();
+    }
+
+    void call (juce::Random& random, int length)
+    {
+        const auto size = (size_t) juce::jmax (1, length);
+        std::array<std::vector<float>, 4> ours, framework;
+
+        for (auto& channel : ours)
+        {
+            channel.resize (size);
+            fillSignal (random, channel.data(), length);
+        }
+
+        framework = ours;
+        const auto earCount = testCase.mono ? 1 : 2;
+
+        cascade.process (ours[0].data(), testCase.mono ? nullptr : ours[1].data(),
+                         ours[2].data(), testCase.mono ? nullptr : ours[3].data(), length);
+
+        for (int ear = 0; ear < earCount; ++ear)
+        {
+            for (auto& filter : ears[(size_t) ear])
+                runThrough (filter, framework[(size_t) ear].data(), length);
+
+            for (auto& filter : lows[(size_t) ear])
+                runThrough (filter, framework[(size_t) ear + 2].data(), length);
+        }
+
+        const auto bytes = (size_t) length * sizeof (float);
+
+        for (size_t channel = 0; channel < 4; ++channel)
+            ASSERT_EQ (std::memcmp (ours[channel].data(), framework[channel].data(), bytes), 0)
+                << "channel " << channel << " in call " << calls << " of " << length << " samples";
+
+        ++calls;
+    }
+
+    const Case& testCase;
+    BinauralCascade cascade;
+    std::array<std::array<Filter, sEarStages>, 2> ears;
+    std::array<std::array<Filter, sLowStages>, 2> lows;
+    int calls = 0;
+};
+
+class BinauralCascadeMatchesTheFramework : public ::testing::TestWithParam<Case> {};
+} // namespace
+
+TEST_P (BinauralCascadeMatchesTheFramework, BitForBitAcrossCallsChangesAndResets)
+{
+    const auto& testCase = GetParam();
+    std::unique_ptr<juce::ScopedNoDenormals> flush;
+
+    if (testCase.flushDenormals)
+        flush = std::make_unique<juce::ScopedNoDenormals>();
+
+    juce::Random random (0x5eed);
+    auto sides = std::make_unique<SideBySide> (testCase);
+    sides->newCoefficients (random);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        for (auto length : testCase.callLengths)
+        {
+            sides->call (random, length);
+
+            if (HasFatalFailure())
+                return;
+
+            if (random.nextInt (4) == 0)
+                sides->newCoefficients (random);
+        }
+
+        sides->reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    CallPatterns, BinauralCascadeMatchesTheFramework,
+    ::testing::Values (
+        Case { "Single", { 1, 1, 1, 1, 1, 1, 1, 1 }, false, false, false, Engine::fastest },
+        Case { "ShortCalls", { 2, 3, 4, 2, 3, 4, 5 }, true, false, true, Engine::fastest },
+        Case { "Eights", { 8, 8, 8, 8, 8, 8, 8, 8 }, false, false, true, Engine::fastest },
+        Case { "Thirteens", { 13, 13, 13, 13 }, true, false, false, Engine::fastest },
+        Case { "Long", { 512, 512, 2048 }, false, false, false, Engine::fastest },
+        Case { "LongNearlyUnstable", { 512, 512, 2048 }, true, false, true, Engine::fastest },
+        Case { "Mixed", { 1, 5, 8, 13, 512, 63, 64, 65, 129, 3, 0, 7 }, false, false, false, Engine::fastest },
+        Case { "Mono", { 8, 13, 512, 1, 64 }, false, true, false, Engine::fastest },
+        Case { "PortableMixed", { 1, 5, 8, 13, 512, 63, 64, 65, 129, 3, 0, 7 }, true, false, true, Engine::portable },
+        Case { "PortableMono", { 8, 13, 512, 1, 64 }, false, true, false, Engine::portable }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST (BinauralCascade, ResetEmptiesEverySection)
+{
+    for (const auto engine : { Engine::fastest, Engine::portable })
+    {
+        juce::Random random (4);
+        BinauralCascade cascade (engine);
+        std::vector<float> samples (50, 0.5f), low (50, 0.5f);
+
+        for (int stage = 0; stage < sEarStages; ++stage)
+            cascade.setEarSection (stage, 0, 0.5f, 0.1f, 0.2f, -0.3f, 0.1f);
+
+        cascade.process (samples.data(), samples.data(), low.data(), low.data(), 50);
+        EXPECT_NE (cascade.getEarState (3, 0), (std::array<float, 2> { 0.0f, 0.0f }));
+        cascade.reset();
+
+        for (int stage = 0; stage < sEarStages; ++stage)
+            for (int ear = 0; ear < 2; ++ear)
+                EXPECT_EQ (cascade.getEarState (stage, ear), (std::array<float, 2> { 0.0f, 0.0f }));
+    }
+}
