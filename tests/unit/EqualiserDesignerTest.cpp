@@ -96,10 +96,12 @@ TEST (EqualiserDesigner, EqualsFreshDesignsAlongLongWalks)
 
             // Every band that is not reported keeps its section, which a fresh design repeats.
             if (step % 500 == 0)
+            {
                 for (int ear = 0; ear < 2; ++ear)
                     for (int band = 0; band < 22; ++band)
                         EXPECT_TRUE (sameBits (designer.getSection (ear, band), freshDesign (processor, band, (ear == 0 ? left : right)[(size_t) band], rate)))
                             << "ear " << ear << " band " << band << " after step " << step;
+            }
         }
 
         EXPECT_GT (designs, 3000 * 30);
