@@ -3,6 +3,7 @@
 // Helpers shared by the binaural processing tests: preparing a processor the way a host does,
 // setting parameters by id, small fixture tables and running blocks.
 
+#include "AzimuthTableLayout.h"
 #include "PluginProcessor.h"
 
 #include <array>
@@ -12,7 +13,8 @@
 
 namespace binaural_test
 {
-constexpr int sEntries = 180;
+constexpr int sEntries = AzimuthTableLayout::numEntries;
+constexpr int sBands = AzimuthTableLayout::numBands;
 
 enum ParameterIndex
 {
@@ -41,9 +43,9 @@ inline void prepare (BrimsoltAudioProcessor& processor, double sampleRate, int b
 // One row of the equaliser table: gain, frequency and Q of each of the 22 bands.
 struct Row
 {
-    std::array<float, 22> gain {};
-    std::array<float, 22> frequency {};
-    std::array<float, 22> q {};
+    std::array<float, sBands> gain {};
+    std::array<float, sBands> frequency {};
+    std::array<float, sBands> q {};
 };
 
 // Tables laid out as the processor's copies are. Entries that a test does not set hold a smooth
@@ -71,36 +73,30 @@ struct FixtureTables
 
     void setRow (int entry, const Row& row)
     {
-        auto* table = filter.data() + entry;
-        table[0] = row.gain[0];
-        table[180] = row.frequency[0];
-        table[360] = row.gain[1];
-        table[540] = row.frequency[1];
+        using namespace AzimuthTableLayout;
 
-        for (int k = 2; k < 22; ++k)
+        for (int k = 0; k < sBands; ++k)
         {
-            auto* plane = table + 720 + 540 * (k - 2);
-            plane[0] = row.gain[(size_t) k];
-            plane[180] = row.frequency[(size_t) k];
-            plane[360] = row.q[(size_t) k];
+            filter[(size_t) (gainPlane (k) + entry)] = row.gain[(size_t) k];
+            filter[(size_t) (frequencyPlane (k) + entry)] = row.frequency[(size_t) k];
+
+            if (hasQPlane (k))
+                filter[(size_t) (qPlane (k) + entry)] = row.q[(size_t) k];
         }
     }
 
     Row row (int entry) const
     {
+        using namespace AzimuthTableLayout;
         Row result;
-        const auto* table = filter.data() + entry;
-        result.gain[0] = table[0];
-        result.frequency[0] = table[180];
-        result.gain[1] = table[360];
-        result.frequency[1] = table[540];
 
-        for (int k = 2; k < 22; ++k)
+        for (int k = 0; k < sBands; ++k)
         {
-            const auto* plane = table + 720 + 540 * (k - 2);
-            result.gain[(size_t) k] = plane[0];
-            result.frequency[(size_t) k] = plane[180];
-            result.q[(size_t) k] = plane[360];
+            result.gain[(size_t) k] = filter[(size_t) (gainPlane (k) + entry)];
+            result.frequency[(size_t) k] = filter[(size_t) (frequencyPlane (k) + entry)];
+
+            if (hasQPlane (k))
+                result.q[(size_t) k] = filter[(size_t) (qPlane (k) + entry)];
         }
 
         return result;
@@ -113,9 +109,9 @@ struct FixtureTables
         processor.latencyTable = latency;
     }
 
-    std::array<float, 11520> filter {};
-    std::array<float, 180> volume {};
-    std::array<float, 180> latency {};
+    std::array<float, AzimuthTableLayout::filterTableSize> filter {};
+    std::array<float, sEntries> volume {};
+    std::array<float, sEntries> latency {};
 };
 
 // The rows of the delivered tables at 0, 90, 180 and 270 degrees that the worked examples use:

@@ -8,8 +8,6 @@ namespace brimsolt::tables
 {
 namespace
 {
-    int planeBase (int band) { return band < 2 ? 360 * band : 720 + 540 * (band - 2); }
-
     bool writeFloats (const std::string& path, const std::vector<float>& values)
     {
         std::vector<char> bytes (values.size() * 4);
@@ -48,9 +46,9 @@ namespace
     }
 } // namespace
 
-int indexOfGain (int band, int entry) { return planeBase (band) + entry; }
-int indexOfFrequency (int band, int entry) { return planeBase (band) + 180 + entry; }
-int indexOfQ (int band, int entry) { return planeBase (band) + 360 + entry; }
+int indexOfGain (int band, int entry) { return AzimuthTableLayout::gainPlane (band) + entry; }
+int indexOfFrequency (int band, int entry) { return AzimuthTableLayout::frequencyPlane (band) + entry; }
+int indexOfQ (int band, int entry) { return AzimuthTableLayout::qPlane (band) + entry; }
 
 void AzimuthTables::setRow (int entry, const Row& row)
 {
@@ -59,7 +57,7 @@ void AzimuthTables::setRow (int entry, const Row& row)
         const auto& band = row[(size_t) k];
         filter[(size_t) indexOfGain (k, entry)] = (float) band.gainDb;
         filter[(size_t) indexOfFrequency (k, entry)] = (float) band.frequencyHz;
-        if (k >= 2)
+        if (AzimuthTableLayout::hasQPlane (k))
             filter[(size_t) indexOfQ (k, entry)] = (float) band.q;
     }
 }
@@ -70,7 +68,7 @@ Row AzimuthTables::row (int entry) const
     for (int k = 0; k < numBands; ++k)
         row[(size_t) k] = { filter[(size_t) indexOfGain (k, entry)],
                             filter[(size_t) indexOfFrequency (k, entry)],
-                            k >= 2 ? filter[(size_t) indexOfQ (k, entry)] : 0.0 };
+                            AzimuthTableLayout::hasQPlane (k) ? filter[(size_t) indexOfQ (k, entry)] : 0.0 };
     return row;
 }
 

@@ -12,7 +12,7 @@ namespace brimsolt::tables
 // and holds the left ear for a source that far to the listener's right.
 struct AzimuthTables
 {
-    std::vector<float> filter = std::vector<float> (11520, 0.0f); // plane by plane, see indexOf*
+    std::vector<float> filter = std::vector<float> ((size_t) AzimuthTableLayout::filterTableSize, 0.0f); // plane by plane
     std::vector<float> volume = std::vector<float> (numEntries, 1.0f); // level figure, larger = quieter
     std::vector<float> latency = std::vector<float> (numEntries, 0.0f); // samples at the reference rate
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AzimuthTableLayout.h"
+
 #include <array>
 #include <complex>
 #include <vector>
@@ -11,8 +13,8 @@ namespace brimsolt::tables
 constexpr double referenceRate = 48000.0;
 // The rates that one set of tables serves, from the lowest.
 constexpr std::array<double, 6> supportedRates { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
-constexpr int numEntries = 180;
-constexpr int numBands = 22;
+constexpr int numEntries = AzimuthTableLayout::numEntries;
+constexpr int numBands = AzimuthTableLayout::numBands;
 constexpr double crossoverHz = 1000.0;
 
 // Limits that the processor's filter designs clamp every band to; below fullBandRate the frequency
