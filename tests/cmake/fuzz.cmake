@@ -7,6 +7,7 @@ if(BRIMSOLT_SANITIZE STREQUAL "fuzzer")
     function(brimsolt_add_fuzzer target test source corpus)
         add_executable(${target} "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${source}")
         brimsolt_link_shared_code(${target})
+        target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/support")
         # libFuzzer's own library would come before a shared sanitizer runtime; a fuzzer loads no
         # plug-in module, so it takes the static runtime.
         target_link_options(${target} PRIVATE -fsanitize=fuzzer -static-libsan)

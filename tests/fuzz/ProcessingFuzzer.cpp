@@ -4,6 +4,7 @@
 // that holds huge, denormal and non-finite samples. The output must always be finite.
 
 #include "PluginProcessor.h"
+#include "StateAndSignalChecks.h"
 
 #include <cstring>
 #include <limits>
@@ -82,24 +83,10 @@ juce::MemoryBlock stateWithValue (const juce::String& id, const juce::String& va
 {
     const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <CommonAudioProcessorValueTreeState><PARAM id=\""
                       + id + "\" value=\"" + valueText + "\"/></CommonAudioProcessorValueTreeState>";
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    out.writeByte (0);
-    out.flush();
-    return block;
+    return state_and_signal::stateBlockFromText (text);
 }
 
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (channel, i)))
-                return false;
-    return true;
-}
+using state_and_signal::allFinite;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***);

@@ -4,6 +4,7 @@
 
 #include "BundleFixture.h"
 #include "Render.h"
+#include "StateAndSignalChecks.h"
 
 #include <cstring>
 #include <limits>
@@ -24,14 +25,7 @@ juce::AudioBuffer<float> pinkNoise (HostedPlugin& plugin, double seconds)
     return Render::makeTestSignal ("pink", plugin.sampleRate(), seconds);
 }
 
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (channel, i)))
-                return false;
-    return true;
-}
+using state_and_signal::allFinite;
 
 // Half a second of pink noise bursts: finite, and when `expectSound`, both ears carry sound.
 void expectOutput (HostedPlugin& plugin, bool expectSound)

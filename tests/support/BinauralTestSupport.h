@@ -5,6 +5,7 @@
 
 #include "AzimuthTableLayout.h"
 #include "PluginProcessor.h"
+#include "StateAndSignalChecks.h"
 
 #include <array>
 #include <cmath>
@@ -235,15 +236,7 @@ inline juce::AudioBuffer<float> render (BrimsoltAudioProcessor& processor, const
     return output;
 }
 
-inline bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (channel, i)))
-                return false;
-
-    return true;
-}
+using state_and_signal::allFinite;
 
 inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {

@@ -97,15 +97,7 @@ juce::MemoryBlock stateWith (BrimsoltAudioProcessor& processor, int index, const
     const auto attribute = "<PARAM id=\"" + j_config.paramIds[(size_t) index] + "\" value=\"";
     const auto start = text.indexOf (attribute) + attribute.length();
     text = text.replaceSection (start, text.indexOf (start, "\"") - start, valueText);
-
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    out.writeByte (0);
-    out.flush();
-    return block;
+    return state_and_signal::stateBlockFromText (text);
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "StateAndSignalChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -29,22 +30,7 @@ struct NotificationCounter : juce::AudioProcessorValueTreeState::Listener
     int count = 0;
 };
 
-juce::MemoryBlock makeBlock (const juce::String& text, int lengthField)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt (lengthField);
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    out.writeByte (0);
-    out.flush();
-    return block;
-}
-
-juce::MemoryBlock makeBlock (const juce::String& text)
-{
-    return makeBlock (text, (int) text.getNumBytesAsUTF8());
-}
+using state_and_signal::stateBlockFromText;
 
 juce::String document (const juce::String& rootTag, const juce::String& children)
 {
@@ -138,7 +124,7 @@ TEST (StateBlock, InvalidBlocksChangeNothingAndNotifyNobody)
 
     auto withMagic = [&] (juce::uint32 magic)
     {
-        auto block = makeBlock (valid);
+        auto block = stateBlockFromText (valid);
         std::memcpy (block.getData(), &magic, 4);
         return block;
     };
@@ -146,15 +132,15 @@ TEST (StateBlock, InvalidBlocksChangeNothingAndNotifyNobody)
     struct Case { const char* name; juce::MemoryBlock block; int size; };
     std::vector<Case> cases;
     cases.push_back ({ "empty", {}, 0 });
-    cases.push_back ({ "eight bytes", makeBlock (valid), 8 });
-    cases.push_back ({ "negative size", makeBlock (valid), -5 });
+    cases.push_back ({ "eight bytes", stateBlockFromText (valid), 8 });
+    cases.push_back ({ "negative size", stateBlockFromText (valid), -5 });
     cases.push_back ({ "wrong magic", withMagic (0x21324357), -1 });
-    cases.push_back ({ "length zero", makeBlock (valid, 0), -1 });
-    cases.push_back ({ "length negative", makeBlock (valid, -20), -1 });
-    cases.push_back ({ "empty text", makeBlock ("", 40), -1 });
-    cases.push_back ({ "not xml", makeBlock ("this is not a document"), -1 });
-    cases.push_back ({ "cut inside an attribute", makeBlock (valid.upToFirstOccurrenceOf ("10.", true, false)), -1 });
-    cases.push_back ({ "other root", makeBlock (document ("OtherState", "<PARAM id=\"4\" value=\"10.0\"/>")), -1 });
+    cases.push_back ({ "length zero", stateBlockFromText (valid, 0), -1 });
+    cases.push_back ({ "length negative", stateBlockFromText (valid, -20), -1 });
+    cases.push_back ({ "empty text", stateBlockFromText ("", 40), -1 });
+    cases.push_back ({ "not xml", stateBlockFromText ("this is not a document"), -1 });
+    cases.push_back ({ "cut inside an attribute", stateBlockFromText (valid.upToFirstOccurrenceOf ("10.", true, false)), -1 });
+    cases.push_back ({ "other root", stateBlockFromText (document ("OtherState", "<PARAM id=\"4\" value=\"10.0\"/>")), -1 });
     {
         // Malformed UTF-8 inside an otherwise loadable document. A three-byte lead followed by
         // plain characters or further leads passes JUCE 8's own check, and its parser then reads
@@ -169,7 +155,7 @@ TEST (StateBlock, InvalidBlocksChangeNothingAndNotifyNobody)
 
         for (const auto& m : malformed)
         {
-            auto block = makeBlock (document ("CommonAudioProcessorValueTreeState", "<PARAM id=\"4\" value=\"10.0\" x=\"###\"/>"));
+            auto block = stateBlockFromText (document ("CommonAudioProcessorValueTreeState", "<PARAM id=\"4\" value=\"10.0\" x=\"###\"/>"));
             auto* text = static_cast<char*> (block.getData()) + 8;
             auto* field = std::strstr (text, "###");
             std::memset (field, ' ', 3);
@@ -179,25 +165,25 @@ TEST (StateBlock, InvalidBlocksChangeNothingAndNotifyNobody)
     }
     // The framework's parser would never return from this one.
     cases.push_back ({ "processing instruction in content",
-                       makeBlock (document ("CommonAudioProcessorValueTreeState",
+                       stateBlockFromText (document ("CommonAudioProcessorValueTreeState",
                                             "<PARAM id=\"4\" value=\"10.0\"/><?pi x?> 80.0")), -1 });
-    cases.push_back ({ "broken declaration", makeBlock ("<?xml version=\"1.0\" <CommonAudioProcessorValueTreeState/>"), -1 });
+    cases.push_back ({ "broken declaration", stateBlockFromText ("<?xml version=\"1.0\" <CommonAudioProcessorValueTreeState/>"), -1 });
     // The framework's recursive reader would overflow the stack on these.
     cases.push_back ({ "nested 30000 levels deep",
-                       makeBlock (document ("CommonAudioProcessorValueTreeState", "<PARAM id=\"4\" value=\"10.0\"/>"
+                       stateBlockFromText (document ("CommonAudioProcessorValueTreeState", "<PARAM id=\"4\" value=\"10.0\"/>"
                                                                                   + nested ("a", 30000))), -1 });
-    cases.push_back ({ "nested one level too deep", makeBlock (document ("CommonAudioProcessorValueTreeState",
+    cases.push_back ({ "nested one level too deep", stateBlockFromText (document ("CommonAudioProcessorValueTreeState",
                                                                          "<PARAM id=\"4\" value=\"10.0\"/>"
                                                                              + nested ("a", 16))), -1 });
     cases.push_back ({ "nesting hidden behind quoted '>' and '/>'",
-                       makeBlock (document ("CommonAudioProcessorValueTreeState", "<PARAM id=\"4\" value=\"10.0\"/>"
+                       stateBlockFromText (document ("CommonAudioProcessorValueTreeState", "<PARAM id=\"4\" value=\"10.0\"/>"
                                                                                   + nested ("a x='/>' y=\">\"", 100))), -1 });
     cases.push_back ({ "nesting hidden behind comments between attributes",
-                       makeBlock (document ("CommonAudioProcessorValueTreeState", "<PARAM id=\"4\" value=\"10.0\"/>"
+                       stateBlockFromText (document ("CommonAudioProcessorValueTreeState", "<PARAM id=\"4\" value=\"10.0\"/>"
                                                                                   + nested ("a <!-- \" -->", 100))), -1 });
     // Its entities could expand into elements that the text does not show.
     cases.push_back ({ "document type declaration",
-                       makeBlock (juce::String (sHeader) + "<!DOCTYPE CommonAudioProcessorValueTreeState [<!ENTITY e \"<a/>\">]>"
+                       stateBlockFromText (juce::String (sHeader) + "<!DOCTYPE CommonAudioProcessorValueTreeState [<!ENTITY e \"<a/>\">]>"
                                   "<CommonAudioProcessorValueTreeState><PARAM id=\"4\" value=\"10.0\"/>&e;"
                                   "</CommonAudioProcessorValueTreeState>"), -1 });
 
@@ -225,7 +211,7 @@ TEST (StateBlock, LengthFieldIsNeverTrustedBeyondTheData)
     // A length larger than the data: the whole document is still there, so it loads.
     {
         BrimsoltAudioProcessor processor;
-        auto block = makeBlock (text, 1 << 30);
+        auto block = stateBlockFromText (text, 1 << 30);
         processor.setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_EQ (valueOf (processor, "2"), 42.0f);
     }
@@ -234,7 +220,7 @@ TEST (StateBlock, LengthFieldIsNeverTrustedBeyondTheData)
     // The copy on the heap lets AddressSanitizer catch any read past the end.
     {
         BrimsoltAudioProcessor processor;
-        const auto block = makeBlock (text, 1 << 30);
+        const auto block = stateBlockFromText (text, 1 << 30);
         const auto cut = (size_t) 8 + (size_t) text.getNumBytesAsUTF8() / 2;
         std::unique_ptr<char[]> exact (new char[cut]);
         std::memcpy (exact.get(), block.getData(), cut);
@@ -245,7 +231,7 @@ TEST (StateBlock, LengthFieldIsNeverTrustedBeyondTheData)
     // A text longer than its length field is read only up to the length.
     {
         BrimsoltAudioProcessor processor;
-        const auto block = makeBlock (text + "<trailing garbage", (int) text.getNumBytesAsUTF8());
+        const auto block = stateBlockFromText (text + "<trailing garbage", (int) text.getNumBytesAsUTF8());
         processor.setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_EQ (valueOf (processor, "2"), 42.0f);
     }
@@ -263,7 +249,7 @@ TEST (StateBlock, RestoreRules)
                                 "<PARAM id=\"4\" value=\"12.5\"/><PARAM id=\"0\"/><PARAM id=\"1\" value=\"75.0\"/>"
                                 "<PARAM id=\"zz\" value=\"3.0\"/>");
     setValue (processor, "0", 90.0f);
-    const auto block = makeBlock (text);
+    const auto block = stateBlockFromText (text);
     processor.setStateInformation (block.getData(), (int) block.getSize());
 
     EXPECT_EQ (valueOf (processor, "4"), 12.5f);
@@ -283,7 +269,7 @@ TEST (StateBlock, RestoreRaisesTheChangeFlag)
 {
     BrimsoltAudioProcessor processor;
     processor.parametersChanged = false;
-    const auto block = makeBlock (document ("CommonAudioProcessorValueTreeState", "<PARAM id=\"0\" value=\"45.0\"/>"));
+    const auto block = stateBlockFromText (document ("CommonAudioProcessorValueTreeState", "<PARAM id=\"0\" value=\"45.0\"/>"));
     processor.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_TRUE (processor.parametersChanged.load());
     EXPECT_EQ (valueOf (processor, "0"), 45.0f);
@@ -304,7 +290,7 @@ TEST (StateBlock, NestingUpToTheLimitLoads)
     {
         SCOPED_TRACE (extra.substring (0, 60));
         BrimsoltAudioProcessor processor;
-        const auto block = makeBlock (document ("CommonAudioProcessorValueTreeState",
+        const auto block = stateBlockFromText (document ("CommonAudioProcessorValueTreeState",
                                                 "<PARAM id=\"4\" value=\"10.0\"/>" + extra));
         processor.setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_EQ (valueOf (processor, "4"), 10.0f);
