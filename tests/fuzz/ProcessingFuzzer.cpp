@@ -11,7 +11,7 @@
 namespace
 {
 constexpr int sLongestBlock = 70000;
-constexpr int sMostSamplesPerInput = 300000;
+constexpr int sMostSamplesPerInput = 100000; // one longest block and a little more: keeps the runs quick
 
 // Reads the fuzzer's bytes in order; past the end it reads zeros.
 class Bytes
