@@ -505,12 +505,21 @@ void BrimsoltAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
 
     const auto subBlock = ramping ? juce::jmin (subBlockLengthFor (getSampleRate()), numSamples) : numSamples;
 
-    for (int offset = 0; offset < numSamples; offset += subBlock)
+    // Once a step has found every value at its target, the sub-blocks left in the block take no
+    // steps and share their settings; they run as one piece that snaps the filter states at the
+    // end of every sub-block, as separate sub-blocks would.
+    for (int offset = 0, length = 0; offset < numSamples; offset += length)
     {
-        if (ramping)
-            smoothingStep();
+        if (! ramping)
+        {
+            length = numSamples - offset;
+            processSubBlock (buffer, numChannels, offset, length, subBlock < length ? subBlock : 0);
+            break;
+        }
 
-        processSubBlock (buffer, numChannels, offset, juce::jmin (subBlock, numSamples - offset));
+        smoothingStep();
+        length = juce::jmin (subBlock, numSamples - offset);
+        processSubBlock (buffer, numChannels, offset, length, 0);
     }
 
     buffer.applyGain (currentMix);
@@ -528,7 +537,8 @@ void BrimsoltAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     }
 }
 
-void BrimsoltAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int offset, int length)
+void BrimsoltAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int offset, int length,
+                                              int snapInterval)
 {
     const auto hasRight = numChannels > 1;
 
@@ -536,7 +546,7 @@ void BrimsoltAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
                      hasRight ? buffer.getWritePointer (1, offset) : nullptr,
                      lowBandBuffer.getWritePointer (0, offset),
                      hasRight ? lowBandBuffer.getWritePointer (1, offset) : nullptr,
-                     length);
+                     length, snapInterval);
 
     for (int channel = 0; channel < numChannels; ++channel)
         addBandsWithGain (buffer.getWritePointer (channel, offset), lowBandBuffer.getReadPointer (channel, offset),

@@ -102,7 +102,7 @@ private:
     void prepareDelayLines (double sampleRate, int samplesPerBlock);
     void prepareCrossover (double sampleRate);
     void processPiece (juce::AudioBuffer<float>& buffer);
-    void processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int offset, int length);
+    void processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int offset, int length, int snapInterval);
     void smoothingStep();
     void designEqualisers();
     void loadCascadeCoefficients() noexcept;

@@ -106,10 +106,25 @@ std::array<float, 2> BinauralCascade::getLowState (int stage, int ear) const noe
     return { pipeline.lowS1[2 * stage + ear], pipeline.lowS2[2 * stage + ear] };
 }
 
-void BinauralCascade::process (float* left, float* right, float* lowLeft, float* lowRight, int numSamples) noexcept
+void BinauralCascade::process (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, int snapInterval) noexcept
 {
     if (numSamples <= 0)
         return;
+
+    // Only the deep pipeline snaps within a call; elsewhere the run is cut into its sub-blocks.
+    const auto snapsWithin = snapInterval > 0 && snapInterval < numSamples;
+
+    if (snapsWithin && (! pipelined || numSamples < deepPipelineLength || right == nullptr || ! snapsStates))
+    {
+        for (int offset = 0; offset < numSamples; offset += snapInterval)
+        {
+            const auto length = juce::jmin (snapInterval, numSamples - offset);
+            process (left + offset, right != nullptr ? right + offset : nullptr, lowLeft + offset,
+                     lowRight != nullptr ? lowRight + offset : nullptr, length);
+        }
+
+        return;
+    }
 
     if (! pipelined)
     {
@@ -123,7 +138,7 @@ void BinauralCascade::process (float* left, float* right, float* lowLeft, float*
     if (right == nullptr)
         std::memcpy (&kept, &pipeline, sizeof (Pipeline));
 
-    processPipelined (left, right, lowLeft, lowRight, numSamples, snapsStates && right != nullptr);
+    processPipelined (left, right, lowLeft, lowRight, numSamples, snapsStates && right != nullptr, snapsWithin ? snapInterval : 0);
 
     if (right == nullptr)
     {
@@ -217,6 +232,22 @@ BRIMSOLT_TARGET_AVX2 inline __m128 loadPair (const float* left, const float* rig
     return _mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i));
 }
 
+// The framework's snap: a state with !(v < -1e-8 || v > 1e-8) becomes 0.
+BRIMSOLT_TARGET_AVX2 inline __m256 snapped (__m256 v) noexcept
+{
+    const auto limit = _mm256_set1_ps (1.0e-8f);
+    const auto keep = _mm256_or_ps (_mm256_cmp_ps (v, _mm256_sub_ps (_mm256_setzero_ps(), limit), _CMP_LT_OQ),
+                                    _mm256_cmp_ps (v, limit, _CMP_GT_OQ));
+    return _mm256_and_ps (v, keep);
+}
+
+BRIMSOLT_TARGET_AVX2 inline __m128 snapped (__m128 v) noexcept
+{
+    const auto limit = _mm_set1_ps (1.0e-8f);
+    const auto keep = _mm_or_ps (_mm_cmplt_ps (v, _mm_sub_ps (_mm_setzero_ps(), limit)), _mm_cmpgt_ps (v, limit));
+    return _mm_and_ps (v, keep);
+}
+
 // The registers of a running pipeline and the channels of the call.
 struct PipelineRun
 {
@@ -235,6 +266,7 @@ struct PipelineRun
     const float* rightIn;
     const float* lowRightIn;
     int n;
+    int snapMask; // sub-block length - 1 when the states snap at sub-block ends, else -1
 };
 
 // Step t feeds sample t into the first section; section s works on sample t - s, and the last
@@ -276,6 +308,22 @@ BRIMSOLT_TARGET_AVX2 inline void pipelineStep (PipelineRun& r, const Coefficient
 
     r.y[0] = runSection<masked> (first, p.b0[0], p.b1[0], p.b2[0], p.a1[0], p.a2[0], r.s1[0], r.s2[0], active[0]);
 
+    // A section that has just finished a sub-block snaps its state, as at the end of a call.
+    if (r.snapMask >= 0)
+    {
+        const auto next = _mm256_set1_epi32 (t + 1);
+        const auto mask = _mm256_set1_epi32 (r.snapMask);
+
+        for (int j = 0; j < PipelineRun::numVectors; ++j)
+        {
+            const auto stages = _mm256_add_epi32 (_mm256_castps_si256 (r.firstStageOfLane), _mm256_set1_epi32 (j));
+            const auto ends = _mm256_castsi256_ps (_mm256_cmpeq_epi32 (_mm256_and_si256 (_mm256_sub_epi32 (next, stages), mask),
+                                                                       _mm256_setzero_si256()));
+            r.s1[j] = _mm256_blendv_ps (r.s1[j], snapped (r.s1[j]), ends);
+            r.s2[j] = _mm256_blendv_ps (r.s2[j], snapped (r.s2[j]), ends);
+        }
+    }
+
     constexpr int depth = BinauralCascade::numEarStages - 1;
 
     if (t >= depth)
@@ -292,6 +340,15 @@ BRIMSOLT_TARGET_AVX2 inline void pipelineStep (PipelineRun& r, const Coefficient
         const auto lowInput = t < r.n ? loadPair (r.lowLeft, r.lowRightIn, t) : _mm_setzero_ps();
         const auto lowX = _mm_movelh_ps (lowInput, r.lowPrevious);
         r.lowPrevious = runLowSection<masked> (lowX, p.lowB0, p.lowB1, p.lowB2, p.lowA1, p.lowA2, r.lowS1, r.lowS2, lowActive);
+
+        if (r.snapMask >= 0)
+        {
+            const auto ends = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (_mm_sub_epi32 (_mm_set1_epi32 (t + 1), r.lowStageOfLane),
+                                                                                _mm_set1_epi32 (r.snapMask)),
+                                                                 _mm_setzero_si128()));
+            r.lowS1 = _mm_blendv_ps (r.lowS1, snapped (r.lowS1), ends);
+            r.lowS2 = _mm_blendv_ps (r.lowS2, snapped (r.lowS2), ends);
+        }
 
         if (t >= 1)
         {
@@ -380,26 +437,11 @@ BRIMSOLT_TARGET_AVX2 inline void shallowStep (ShallowRun& r, const Coefficients&
 }
 } // namespace
 
-// The framework's snap: a state with !(v < -1e-8 || v > 1e-8) becomes 0.
-BRIMSOLT_TARGET_AVX2 inline __m256 snapped (__m256 v) noexcept
-{
-    const auto limit = _mm256_set1_ps (1.0e-8f);
-    const auto keep = _mm256_or_ps (_mm256_cmp_ps (v, _mm256_sub_ps (_mm256_setzero_ps(), limit), _CMP_LT_OQ),
-                                    _mm256_cmp_ps (v, limit, _CMP_GT_OQ));
-    return _mm256_and_ps (v, keep);
-}
-
-BRIMSOLT_TARGET_AVX2 inline __m128 snapped (__m128 v) noexcept
-{
-    const auto limit = _mm_set1_ps (1.0e-8f);
-    const auto keep = _mm_or_ps (_mm_cmplt_ps (v, _mm_sub_ps (_mm_setzero_ps(), limit)), _mm_cmpgt_ps (v, limit));
-    return _mm_and_ps (v, keep);
-}
-
-BRIMSOLT_TARGET_AVX2 void BinauralCascade::processDeep (float* left, float* right, float* lowLeft, float* lowRight, int n, bool snap) noexcept
+BRIMSOLT_TARGET_AVX2 void BinauralCascade::processDeep (float* left, float* right, float* lowLeft, float* lowRight, int n, bool snap, int snapInterval) noexcept
 {
     auto& p = pipeline;
     PipelineRun r;
+    r.snapMask = snap && snapInterval > 0 ? snapInterval - 1 : -1;
     r.left = left;
     r.right = right;
     r.lowLeft = lowLeft;
@@ -528,15 +570,15 @@ BRIMSOLT_TARGET_AVX2 void BinauralCascade::processShallow (float* left, float* r
     _mm_store_ps (p.lowS2, r.lowS2);
 }
 
-void BinauralCascade::processPipelined (float* left, float* right, float* lowLeft, float* lowRight, int n, bool snap) noexcept
+void BinauralCascade::processPipelined (float* left, float* right, float* lowLeft, float* lowRight, int n, bool snap, int snapInterval) noexcept
 {
     if (n >= deepPipelineLength)
-        processDeep (left, right, lowLeft, lowRight, n, snap);
+        processDeep (left, right, lowLeft, lowRight, n, snap, snapInterval);
     else
         processShallow (left, right, lowLeft, lowRight, n, snap);
 }
 #else
-void BinauralCascade::processPipelined (float*, float*, float*, float*, int, bool) noexcept {}
-void BinauralCascade::processDeep (float*, float*, float*, float*, int, bool) noexcept {}
+void BinauralCascade::processPipelined (float*, float*, float*, float*, int, bool, int) noexcept {}
+void BinauralCascade::processDeep (float*, float*, float*, float*, int, bool, int) noexcept {}
 void BinauralCascade::processShallow (float*, float*, float*, float*, int, bool) noexcept {}
 #endif

@@ -55,8 +55,10 @@ public:
 
     /** Runs both ears in place over `numSamples` samples: `left` and `right` through their main
         paths, `lowLeft` and `lowRight` through their low bands. Null right channels leave the
-        right ear's sections alone. */
-    void process (float* left, float* right, float* lowLeft, float* lowRight, int numSamples) noexcept;
+        right ear's sections alone. With a `snapInterval` (a power of two), every section's state
+        is also snapped each time the section has run that many samples of the call, so the call
+        gives the same bits as a run of calls of that length. */
+    void process (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, int snapInterval = 0) noexcept;
 
 private:
     static constexpr int numVectors = numEarStages / 4;
@@ -77,8 +79,8 @@ private:
     // Calls this long or longer take the deep pipeline, shorter ones the shallow one.
     static constexpr int deepPipelineLength = 96;
 
-    void processPipelined (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, bool snap) noexcept;
-    void processDeep (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, bool snap) noexcept;
+    void processPipelined (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, bool snap, int snapInterval) noexcept;
+    void processDeep (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, bool snap, int snapInterval) noexcept;
     void processShallow (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, bool snap) noexcept;
 
     bool pipelined;
