@@ -14,7 +14,7 @@
 // The counters are medians over the iterations, in ns per stereo frame, and their ratios.
 
 #include "FftwConvolver.h"
-#include "PluginProcessor.h"
+#include "BinauralTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+using namespace binaural_test;
+
 namespace
 {
 constexpr double sRate = 48000.0;
@@ -33,19 +35,6 @@ constexpr int sImpulseTaps = 256;
 constexpr double sCircleSeconds = 2.0;
 
 using Clock = std::chrono::steady_clock;
-
-void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
-{
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
-}
-
-void setParameter (BrimsoltAudioProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.valueTreeState.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
 
 // A decaying noise response per ear, different for the ears and for each direction.
 std::vector<float> makeImpulseResponse (int seed)
@@ -63,28 +52,32 @@ std::vector<float> makeImpulseResponse (int seed)
 // that a change of azimuth moves every equaliser band.
 void installVaryingTables (BrimsoltAudioProcessor& processor)
 {
-    for (int i = 0; i < 180; ++i)
+    FixtureTables tables;
+
+    for (int i = 0; i < sEntries; ++i)
     {
-        const auto angle = juce::degreesToRadians (2.0f * (float) i);
-        auto* table = processor.filterTable.data() + i;
+        const auto angle = juce::degreesToRadians (AzimuthTableLayout::degreesPerEntry * (float) i);
+        Row row;
 
-        table[0] = -7.0f + 2.0f * std::sin (angle);
-        table[180] = 3000.0f + 1500.0f * std::sin (angle);
-        table[360] = -21.0f + 3.0f * std::cos (angle);
-        table[540] = 15000.0f + 3000.0f * std::sin (angle);
+        row.gain[0] = -7.0f + 2.0f * std::sin (angle);
+        row.frequency[0] = 3000.0f + 1500.0f * std::sin (angle);
+        row.gain[1] = -21.0f + 3.0f * std::cos (angle);
+        row.frequency[1] = 15000.0f + 3000.0f * std::sin (angle);
 
-        for (int k = 2; k < 22; ++k)
+        for (int k = 2; k < sBands; ++k)
         {
-            auto* plane = table + 720 + 540 * (k - 2);
             const auto phase = angle + (float) k;
-            plane[0] = 8.0f * std::sin (phase);
-            plane[180] = 150.0f * std::pow (1.3f, (float) (k - 2)) * (1.0f + 0.2f * std::sin (phase));
-            plane[360] = 1.0f + 0.5f * std::cos (phase);
+            row.gain[(size_t) k] = 8.0f * std::sin (phase);
+            row.frequency[(size_t) k] = 150.0f * std::pow (1.3f, (float) (k - 2)) * (1.0f + 0.2f * std::sin (phase));
+            row.q[(size_t) k] = 1.0f + 0.5f * std::cos (phase);
         }
 
-        processor.volumeTable[(size_t) i] = 2.2f + 1.4f * std::sin (angle);
-        processor.latencyTable[(size_t) i] = 15.0f + 14.0f * std::sin (angle);
+        tables.setRow (i, row);
+        tables.volume[(size_t) i] = 2.2f + 1.4f * std::sin (angle);
+        tables.latency[(size_t) i] = 15.0f + 14.0f * std::sin (angle);
     }
+
+    tables.installInto (processor);
 }
 
 juce::AudioBuffer<float> stereoResponse (int seed)
@@ -209,10 +202,9 @@ struct Renderer
 {
     Renderer (Motion m, int size) : motion (m), blockSize (size), azimuth (m == Motion::swinging ? 90.0f : 0.0f)
     {
-        processor.setRateAndBufferSizeDetails (sRate, blockSize);
-        processor.prepareToPlay (sRate, blockSize);
+        prepare (processor, sRate, blockSize);
         installVaryingTables (processor);
-        setParameter (processor, "0", azimuth);
+        setParameter (processor, azimuthParameter, azimuth);
         settle();
     }
 
@@ -239,12 +231,12 @@ struct Renderer
             if (azimuth > 180.0f)
                 azimuth -= 360.0f;
 
-            setParameter (processor, "0", azimuth);
+            setParameter (processor, azimuthParameter, azimuth);
         }
         else if (motion == Motion::swinging)
         {
             azimuth = azimuth > 0.0f ? -90.0f : 90.0f;
-            setParameter (processor, "0", azimuth);
+            setParameter (processor, azimuthParameter, azimuth);
         }
     }
 

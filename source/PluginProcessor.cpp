@@ -18,14 +18,8 @@
 //==============================================================================
 namespace
 {
-constexpr int sTableEntries = 180;
-constexpr int sNumBands = 22;
-
-// Offsets into the equaliser table: two shelves with gain and frequency planes, then the
-// peaking bands with gain, frequency and Q planes, each plane one value per table entry.
-constexpr int sHighShelfGainPlane = 2 * sTableEntries;
-constexpr int sFirstPeakPlane = 4 * sTableEntries;
-constexpr int sPeakStride = 3 * sTableEntries;
+constexpr int sTableEntries = AzimuthTableLayout::numEntries;
+constexpr int sNumBands = AzimuthTableLayout::numBands;
 
 // Steps per smoothing step. The Q step is one unit in the last place above 0.01f.
 constexpr float sGainDbStep = 0.05f;
@@ -775,14 +769,10 @@ void BrimsoltAudioProcessor::getFilterDesignParamtersContinousAzimuth (float ang
     const auto rowOf = [this] (int entry, BandArray& row)
     {
         const auto* table = filterTable.data() + entry;
-        row[0] = { table[0], table[sTableEntries], 0.0f };
-        row[1] = { table[sHighShelfGainPlane], table[sHighShelfGainPlane + sTableEntries], 0.0f };
+        using namespace AzimuthTableLayout;
 
-        for (int k = 2; k < sNumBands; ++k)
-        {
-            const auto* plane = table + sFirstPeakPlane + sPeakStride * (k - 2);
-            row[(size_t) k] = { plane[0], plane[sTableEntries], plane[2 * sTableEntries] };
-        }
+        for (int k = 0; k < sNumBands; ++k)
+            row[(size_t) k] = { table[gainPlane (k)], table[frequencyPlane (k)], hasQPlane (k) ? table[qPlane (k)] : 0.0f };
     };
 
     rowOf (position.hi, scratch);

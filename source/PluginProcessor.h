@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AzimuthTableLayout.h"
 #include "BinauralCascade.h"
 #include "FractionalDelay.h"
 #include "EqualiserDesigner.h"
@@ -52,9 +53,9 @@ public:
     static float crossoverCutoffFor (double sampleRate) noexcept;
 
     // Members are public so that tests and tools can observe the processing state.
-    std::array<float, 11520> filterTable {};
-    std::array<float, 180> volumeTable {};
-    std::array<float, 180> latencyTable {};
+    std::array<float, AzimuthTableLayout::filterTableSize> filterTable {};
+    std::array<float, AzimuthTableLayout::numEntries> volumeTable {};
+    std::array<float, AzimuthTableLayout::numEntries> latencyTable {};
 
     juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> lowBandBuffer;
