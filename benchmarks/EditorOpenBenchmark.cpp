@@ -5,6 +5,7 @@
 
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "ProductBackground.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,16 +30,15 @@ BENCHMARK (BM_EditorOpenAndClose)->Unit (benchmark::kMillisecond);
 
 namespace
 {
-// The largest single step of opening: the product background, rendered once per editor.
+// The largest single step of a first open: the product background's layers below the artwork
+// (gradient, noise, glows), which a worker composes once per process while the host has not yet
+// opened the editor.
 void BM_EditorProductBackground (benchmark::State& state)
 {
-    BrimsoltAudioProcessor processor;
-    BrimsoltAudioProcessorEditor editor (processor);
-
     for (auto _ : state)
     {
-        editor.preRenderStaticBackground();
-        benchmark::DoNotOptimize (editor.backgroundImage.getPixelData());
+        const auto layers = ProductBackground::composeLayers();
+        benchmark::DoNotOptimize (layers.getPixelData());
     }
 }
 } // namespace
