@@ -1,6 +1,8 @@
 #include "ProductBackground.h"
 
+#include "BinaryResources.h"
 #include "EditorPainting.h"
+#include "PngRowReader.h"
 
 #include <condition_variable>
 #include <cstdlib>
@@ -10,6 +12,99 @@
 
 namespace
 {
+struct Layer
+{
+    juce::uint32 top;
+    float topY;
+    juce::uint32 bottom;
+    float bottomY;
+};
+
+constexpr Layer sBaseGradient { 0xffffbab8, 0.0f, 0xffe17e7e, 1200.0f };
+constexpr float sNoiseAlphaScale = 0.02f;
+constexpr Layer sGlows[] { { 0x00fe4c46, 888.0f, 0x4cfe4c46, 1200.0f },
+                           { 0x19ffffff, 0.0f, 0x00ffffff, 780.0f },
+                           { 0x19ffffff, 0.0f, 0x00ffffff, 168.0f } };
+
+// Every layer covers the whole image.
+void fillLayer (juce::Graphics& g, const Layer& layer)
+{
+    EditorPainting::fillVerticalGradient (g, juce::Colour (layer.top), layer.topY, juce::Colour (layer.bottom), layer.bottomY,
+                                          { ProductBackground::width, ProductBackground::height });
+}
+
+// The framework's decoder and multiplyAllAlphas, pixel for pixel, for the next rows of the noise.
+bool readNoiseRows (PngRowReader& noise, juce::Image& strip, int rows)
+{
+    const juce::Image::BitmapData data (strip, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < rows; ++y)
+    {
+        const auto* source = noise.readRow();
+
+        if (source == nullptr)
+            return false;
+
+        auto* dest = data.getLinePointer (y);
+
+        for (int x = 0; x < noise.getWidth(); ++x, source += 4, dest += data.pixelStride)
+        {
+            auto& pixel = *reinterpret_cast<juce::PixelARGB*> (dest);
+            pixel.setARGB (source[3], source[0], source[1], source[2]);
+            pixel.premultiply();
+            pixel.multiplyAlpha (sNoiseAlphaScale);
+        }
+    }
+
+    return true;
+}
+
+// All layers, a band of rows at a time, as the noise is decoded: every pixel receives the same
+// layers in the same order as when each layer is drawn whole, and the noise is never whole.
+bool composeInStrips (juce::Image& image, PngRowReader& noise)
+{
+    constexpr int stripRows = 40;
+    juce::Image strip (juce::Image::ARGB, image.getWidth(), stripRows, false);
+    juce::Graphics g (image);
+
+    for (int top = 0; top < image.getHeight(); top += stripRows)
+    {
+        const auto rows = juce::jmin (stripRows, image.getHeight() - top);
+
+        if (! readNoiseRows (noise, strip, rows))
+            return false;
+
+        const juce::Graphics::ScopedSaveState band (g);
+        g.reduceClipRegion (0, top, image.getWidth(), rows);
+
+        fillLayer (g, sBaseGradient);
+        g.drawImageAt (strip, 0, top);
+
+        for (const auto& glow : sGlows)
+            fillLayer (g, glow);
+    }
+
+    return true;
+}
+
+// The same layers with the noise from the framework's decoder, for a noise picture that the
+// row reader does not read; one that does not decode at all is left out.
+juce::Image composeWhole()
+{
+    juce::Image image (juce::Image::ARGB, ProductBackground::width, ProductBackground::height, true);
+    juce::Graphics g (image);
+
+    fillLayer (g, sBaseGradient);
+
+    if (const auto noise = EditorPainting::ditherNoise (sNoiseAlphaScale); noise.isValid() && ! g.isClipEmpty())
+        g.drawImageAt (noise, 0, 0);
+
+    for (const auto& glow : sGlows)
+        fillLayer (g, glow);
+
+    return image;
+}
+
 void joinWorkerAtExit();
 
 // Holds the worker, its result and the finished background for the whole process. The framework
@@ -129,25 +224,15 @@ juce::Image ProductBackground::get (const std::function<void (juce::Graphics&)>&
 
 juce::Image ProductBackground::composeLayers()
 {
-    juce::Image image (juce::Image::ARGB, width, height, true);
+    PngRowReader noise (BinaryResources::backgroundDitherNoise_png, (size_t) BinaryResources::backgroundDitherNoise_pngSize);
+
+    if (noise.isValid() && noise.getWidth() == width && noise.getHeight() == height)
     {
-        juce::Graphics g (image);
+        juce::Image image (juce::Image::ARGB, width, height, true);
 
-        // Every layer covers the whole image.
-        const auto fillLayer = [&g, area = image.getBounds()] (juce::uint32 top, float topY, juce::uint32 bottom, float bottomY)
-        {
-            EditorPainting::fillVerticalGradient (g, juce::Colour (top), topY, juce::Colour (bottom), bottomY, area);
-        };
-
-        fillLayer (0xffffbab8, 0.0f, 0xffe17e7e, 1200.0f);
-
-        if (const auto noise = EditorPainting::ditherNoise (0.02f); noise.isValid() && ! g.isClipEmpty())
-            g.drawImageAt (noise, 0, 0);
-
-        fillLayer (0x00fe4c46, 888.0f, 0x4cfe4c46, 1200.0f);
-        fillLayer (0x19ffffff, 0.0f, 0x00ffffff, 780.0f);
-        fillLayer (0x19ffffff, 0.0f, 0x00ffffff, 168.0f);
+        if (composeInStrips (image, noise))
+            return image;
     }
 
-    return image;
+    return composeWhole();
 }
