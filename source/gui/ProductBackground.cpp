@@ -4,7 +4,9 @@
 #include "EditorPainting.h"
 #include "PngRowReader.h"
 
+#include <array>
 #include <condition_variable>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -33,21 +35,39 @@ void fillLayer (juce::Graphics& g, const Layer& layer)
                                           { ProductBackground::width, ProductBackground::height });
 }
 
-// The framework's decoder and multiplyAllAlphas, pixel for pixel, for the next rows of the noise.
-bool readNoiseRows (PngRowReader& noise, juce::Image& strip, int rows)
+// Rows of the noise as the row reader gives them: red, green, blue, alpha bytes.
+struct RawStrip
+{
+    juce::HeapBlock<juce::uint8> bytes;
+    size_t rowBytes = 0;
+};
+
+bool readNoiseRows (PngRowReader& noise, RawStrip& strip, int rows)
+{
+    for (int y = 0; y < rows; ++y)
+    {
+        const auto* row = noise.readRow();
+
+        if (row == nullptr)
+            return false;
+
+        std::memcpy (strip.bytes + (size_t) y * strip.rowBytes, row, strip.rowBytes);
+    }
+
+    return true;
+}
+
+// The framework's decoder and multiplyAllAlphas, pixel for pixel.
+void convertNoiseRows (const RawStrip& raw, juce::Image& strip, int rows)
 {
     const juce::Image::BitmapData data (strip, juce::Image::BitmapData::writeOnly);
 
     for (int y = 0; y < rows; ++y)
     {
-        const auto* source = noise.readRow();
-
-        if (source == nullptr)
-            return false;
-
+        const auto* source = raw.bytes + (size_t) y * raw.rowBytes;
         auto* dest = data.getLinePointer (y);
 
-        for (int x = 0; x < noise.getWidth(); ++x, source += 4, dest += data.pixelStride)
+        for (int x = 0; x < data.width; ++x, source += 4, dest += data.pixelStride)
         {
             auto& pixel = *reinterpret_cast<juce::PixelARGB*> (dest);
             pixel.setARGB (source[3], source[0], source[1], source[2]);
@@ -55,36 +75,92 @@ bool readNoiseRows (PngRowReader& noise, juce::Image& strip, int rows)
             pixel.multiplyAlpha (sNoiseAlphaScale);
         }
     }
-
-    return true;
 }
 
-// All layers, a band of rows at a time, as the noise is decoded: every pixel receives the same
+// All layers, a band of rows at a time, as the noise is read: every pixel receives the same
 // layers in the same order as when each layer is drawn whole, and the noise is never whole.
+// Reading the noise (mostly inflating it) takes about as long as composing, so a helper thread
+// reads bands ahead, into a few strips of bytes that take turns, while this thread converts them
+// to pixels and composes.
 bool composeInStrips (juce::Image& image, PngRowReader& noise)
 {
     constexpr int stripRows = 40;
-    juce::Image strip (juce::Image::ARGB, image.getWidth(), stripRows, false);
-    juce::Graphics g (image);
+    constexpr int numStrips = (ProductBackground::height + stripRows - 1) / stripRows;
+    constexpr int stripsInTurn = 3;
+    const auto rowsOfStrip = [] (int strip) { return juce::jmin (stripRows, ProductBackground::height - strip * stripRows); };
 
-    for (int top = 0; top < image.getHeight(); top += stripRows)
+    std::array<RawStrip, stripsInTurn> strips;
+
+    for (auto& strip : strips)
     {
-        const auto rows = juce::jmin (stripRows, image.getHeight() - top);
-
-        if (! readNoiseRows (noise, strip, rows))
-            return false;
-
-        const juce::Graphics::ScopedSaveState band (g);
-        g.reduceClipRegion (0, top, image.getWidth(), rows);
-
-        fillLayer (g, sBaseGradient);
-        g.drawImageAt (strip, 0, top);
-
-        for (const auto& glow : sGlows)
-            fillLayer (g, glow);
+        strip.rowBytes = (size_t) noise.getWidth() * 4;
+        strip.bytes.malloc (strip.rowBytes * stripRows);
     }
 
-    return true;
+    juce::Image pixels (juce::Image::ARGB, image.getWidth(), stripRows, false);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int stripsRead = 0, stripsConverted = 0;
+    bool readFailed = false;
+
+    std::thread reader ([&]
+    {
+        for (int strip = 0; strip < numStrips; ++strip)
+        {
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+                changed.wait (lock, [&] { return strip - stripsConverted < stripsInTurn; });
+            }
+
+            const auto read = readNoiseRows (noise, strips[(size_t) (strip % stripsInTurn)], rowsOfStrip (strip));
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                readFailed = ! read;
+                stripsRead += read ? 1 : 0;
+            }
+            changed.notify_all();
+
+            if (! read)
+                return;
+        }
+    });
+
+    juce::Graphics g (image);
+    auto composedAll = true;
+
+    for (int strip = 0; strip < numStrips && composedAll; ++strip)
+    {
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            changed.wait (lock, [&] { return stripsRead > strip || readFailed; });
+            composedAll = stripsRead > strip;
+        }
+
+        if (! composedAll)
+            break;
+
+        const auto top = strip * stripRows;
+        convertNoiseRows (strips[(size_t) (strip % stripsInTurn)], pixels, rowsOfStrip (strip));
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            stripsConverted = strip + 1;
+        }
+        changed.notify_all();
+        {
+            const juce::Graphics::ScopedSaveState band (g);
+            g.reduceClipRegion (0, top, image.getWidth(), rowsOfStrip (strip));
+
+            fillLayer (g, sBaseGradient);
+            g.drawImageAt (pixels, 0, top);
+
+            for (const auto& glow : sGlows)
+                fillLayer (g, glow);
+        }
+    }
+
+    reader.join();
+    return composedAll;
 }
 
 // The same layers with the noise from the framework's decoder, for a noise picture that the
