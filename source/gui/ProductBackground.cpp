@@ -205,7 +205,8 @@ public:
             return;
 
         workerStarted = true;
-        std::atexit (joinWorkerAtExit);
+        static std::once_flag sJoinAtExitRegistered;
+        std::call_once (sJoinAtExitRegistered, [] { std::atexit (joinWorkerAtExit); });
         worker = std::thread ([this]
         {
             auto composed = ProductBackground::composeLayers();
@@ -254,8 +255,8 @@ private:
 
         if (! workerStarted)
         {
-            // Nothing asked for the background ahead (an editor without a processor of ours);
-            // the worker never starts after this, since the finished image follows at once.
+            // Nothing asked for the background ahead; no worker starts after this, since the
+            // finished image follows at once.
             workerStarted = true;
             lock.unlock();
             return ProductBackground::composeLayers();
