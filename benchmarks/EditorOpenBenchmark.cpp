@@ -67,7 +67,7 @@ void BM_EditorFirstOpen (benchmark::State& state)
 
         const auto output = child.readAllProcessOutput();
 
-        if (child.getExitCode() != 0 || output.trim().isEmpty())
+        if (! child.waitForProcessToFinish (10000) || child.getExitCode() != 0 || output.trim().isEmpty())
         {
             state.SkipWithError ("BrimsoltFirstEditorOpen failed");
             return;
