@@ -50,7 +50,8 @@ namespace
 {
 // The first open in a process, each in a fresh process (BrimsoltFirstEditorOpen), which reports
 // the time it took. The argument is how long the processor exists before its editor opens:
-// 0 ms is the worst case, a host that opens the window at once; hosts usually take far longer.
+// 0 ms is the worst case, a host that opens the window at once; hosts usually take far longer
+// (loading the state, preparing to play).
 void BM_EditorFirstOpen (benchmark::State& state)
 {
     const juce::StringArray command { BRIMSOLT_FIRST_EDITOR_OPEN, juce::String (state.range (0)) };
@@ -78,5 +79,5 @@ void BM_EditorFirstOpen (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_EditorFirstOpen)->Arg (0)->Arg (300)->UseManualTime()->Iterations (6)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorFirstOpen)->Arg (0)->Arg (50)->Arg (300)->UseManualTime()->Iterations (6)->Unit (benchmark::kMillisecond);
 #endif
