@@ -5,6 +5,7 @@
 #include "PngRowReader.h"
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <cstdlib>
@@ -82,7 +83,7 @@ void convertNoiseRows (const RawStrip& raw, juce::Image& strip, int rows)
 // Reading the noise (mostly inflating it) takes about as long as composing, so a helper thread
 // reads bands ahead, into a few strips of bytes that take turns, while this thread converts them
 // to pixels and composes.
-bool composeInStrips (juce::Image& image, PngRowReader& noise)
+bool composeInStrips (juce::Image& image, PngRowReader& noise, const std::atomic<bool>& stop)
 {
     constexpr int stripRows = 40;
     constexpr int numStrips = (ProductBackground::height + stripRows - 1) / stripRows;
@@ -113,7 +114,7 @@ bool composeInStrips (juce::Image& image, PngRowReader& noise)
                 changed.wait (lock, [&] { return strip - stripsConverted < stripsInTurn; });
             }
 
-            const auto read = readNoiseRows (noise, strips[(size_t) (strip % stripsInTurn)], rowsOfStrip (strip));
+            const auto read = ! stop.load() && readNoiseRows (noise, strips[(size_t) (strip % stripsInTurn)], rowsOfStrip (strip));
             {
                 const std::lock_guard<std::mutex> lock (mutex);
                 readFailed = ! read;
@@ -181,7 +182,26 @@ juce::Image composeWhole()
     return image;
 }
 
-void joinWorkerAtExit();
+// The layers, unless `stop` is set while they are composed (then an invalid image).
+juce::Image composeLayersUnless (const std::atomic<bool>& stop)
+{
+    PngRowReader noise (BinaryResources::backgroundDitherNoise_png, (size_t) BinaryResources::backgroundDitherNoise_pngSize);
+
+    if (noise.isValid() && noise.getWidth() == ProductBackground::width && noise.getHeight() == ProductBackground::height)
+    {
+        juce::Image image (juce::Image::ARGB, ProductBackground::width, ProductBackground::height, true);
+
+        if (composeInStrips (image, noise, stop))
+            return image;
+
+        if (stop.load())
+            return {};
+    }
+
+    return composeWhole();
+}
+
+void stopWorkerAtExit();
 
 // Holds the worker, its result and the finished background for the whole process. The framework
 // deletes it when it shuts down (the last plug-in instance goes), which joins the worker before the
@@ -193,7 +213,7 @@ public:
 
     ~BackgroundStore() override
     {
-        joinWorker();
+        stopWorker();
         clearSingletonInstance();
     }
 
@@ -205,11 +225,11 @@ public:
             return;
 
         workerStarted = true;
-        static std::once_flag sJoinAtExitRegistered;
-        std::call_once (sJoinAtExitRegistered, [] { std::atexit (joinWorkerAtExit); });
+        static std::once_flag sStopAtExitRegistered;
+        std::call_once (sStopAtExitRegistered, [] { std::atexit (stopWorkerAtExit); });
         worker = std::thread ([this]
         {
-            auto composed = ProductBackground::composeLayers();
+            auto composed = composeLayersUnless (stopRequested);
             {
                 const std::lock_guard<std::mutex> resultLock (mutex);
                 layers = std::move (composed);
@@ -240,8 +260,11 @@ public:
     }
 
     // Only the framework's shutdown and the end of the process call this, never two at once.
-    void joinWorker()
+    // A worker still composing (a host that only scanned the plug-in) stops within a band.
+    void stopWorker()
     {
+        stopRequested = true;
+
         if (worker.joinable())
             worker.join();
     }
@@ -269,6 +292,7 @@ private:
     std::mutex mutex;
     std::condition_variable done;
     std::thread worker;
+    std::atomic<bool> stopRequested { false };
     bool workerStarted = false;
     bool workerDone = false;
     juce::Image layers;
@@ -281,10 +305,10 @@ JUCE_IMPLEMENT_SINGLETON (BackgroundStore)
 
 // A process that never shuts the framework down (one that only processes audio) still joins the
 // worker before the library's code and statics go away.
-void joinWorkerAtExit()
+void stopWorkerAtExit()
 {
     if (auto* store = BackgroundStore::getInstanceWithoutCreating())
-        store->joinWorker();
+        store->stopWorker();
 }
 } // namespace
 
@@ -301,15 +325,6 @@ juce::Image ProductBackground::get (const std::function<void (juce::Graphics&)>&
 
 juce::Image ProductBackground::composeLayers()
 {
-    PngRowReader noise (BinaryResources::backgroundDitherNoise_png, (size_t) BinaryResources::backgroundDitherNoise_pngSize);
-
-    if (noise.isValid() && noise.getWidth() == width && noise.getHeight() == height)
-    {
-        juce::Image image (juce::Image::ARGB, width, height, true);
-
-        if (composeInStrips (image, noise))
-            return image;
-    }
-
-    return composeWhole();
+    const std::atomic<bool> neverStop { false };
+    return composeLayersUnless (neverStop);
 }
