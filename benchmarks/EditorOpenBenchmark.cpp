@@ -60,7 +60,7 @@ void BM_EditorFirstOpen (benchmark::State& state)
     {
         juce::ChildProcess child;
 
-        if (! child.start (command))
+        if (! child.start (command, juce::ChildProcess::wantStdOut))
         {
             state.SkipWithError ("cannot start BrimsoltFirstEditorOpen");
             return;
