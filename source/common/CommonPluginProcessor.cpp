@@ -2,6 +2,7 @@
 
 #include "BinaryResources.h"
 #include "FiniteAudioParameterFloat.h"
+#include "ProductBackground.h"
 
 #include <cmath>
 #include <cstring>
@@ -246,6 +247,9 @@ CommonAudioProcessor::CommonAudioProcessor()
                       createParameterLayout (j_config.paramIds.data(), j_config.paramNames.data(),
                                              j_config.paramSpecs, 5))
 {
+    // Hosts create a processor long before they open its editor: the editor's costly background
+    // is composed meanwhile, off the message thread.
+    ProductBackground::prepareAhead();
 }
 
 CommonAudioProcessor::~CommonAudioProcessor() = default;

@@ -1,0 +1,28 @@
+// One first open of the editor in a fresh process, as a host does it: the framework is set up,
+// a processor is created, and after the given number of milliseconds (the time a host lets pass
+// before the user opens the window) its editor is created and closed again. Prints the
+// milliseconds that opening and closing took. BM_EditorFirstOpen runs it once per measurement.
+
+#include "PluginProcessor.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const auto delay = std::chrono::milliseconds (argc > 1 ? std::atoi (argv[1]) : 0);
+
+    BrimsoltAudioProcessor processor;
+    std::this_thread::sleep_for (delay);
+
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    editor.reset();
+    const auto end = std::chrono::steady_clock::now();
+
+    std::printf ("%.3f\n", std::chrono::duration<double, std::milli> (end - start).count());
+    return 0;
+}
