@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "ExactlyEqual.h"
 
 #include "BinaryResources.h"
 
@@ -148,7 +149,7 @@ float stepToward (float current, float target, float step) noexcept
 bool operator== (const BrimsoltAudioProcessor::FilterParameters& a,
                  const BrimsoltAudioProcessor::FilterParameters& b) noexcept
 {
-    return a.gainDb == b.gainDb && a.frequencyHz == b.frequencyHz && a.q == b.q;
+    return exactlyEqual (a.gainDb, b.gainDb) && exactlyEqual (a.frequencyHz, b.frequencyHz) && exactlyEqual (a.q, b.q);
 }
 
 // The two design inputs. K follows only the limited frequency and the rate, A only the gain.
@@ -244,7 +245,7 @@ void installPeak (BrimsoltAudioProcessor::Filter& filter, float a, float k, floa
 // gained low band: a gain of 1 leaves the high band as it is, a gain of 0 leaves silence.
 void addBandsWithGain (float* high, const float* low, int length, float gain) noexcept
 {
-    if (gain == 0.0f)
+    if (exactlyEqual (gain, 0.0f))
     {
         std::fill (high, high + length, 0.0f);
         return;
@@ -346,7 +347,7 @@ int BrimsoltAudioProcessor::subBlockLengthFor (double sampleRate) noexcept
     if (sampleRate >= 192000.0)
         return 32;
 
-    if (sampleRate == 96000.0)
+    if (exactlyEqual (sampleRate, 96000.0))
         return 16;
 
     return 8;
@@ -649,14 +650,14 @@ bool BrimsoltAudioProcessor::allValuesAtTarget() const noexcept
 
     for (size_t ear = 0; ear < 2; ++ear)
     {
-        if (currentLatency[ear] != targetLatency[ear])
+        if (! exactlyEqual (currentLatency[ear], targetLatency[ear]))
             return false;
 
-        if (currentGain[ear] != juce::jlimit (0.0f, sMaxEarGain, targetGain[ear]))
+        if (! exactlyEqual (currentGain[ear], juce::jlimit (0.0f, sMaxEarGain, targetGain[ear])))
             return false;
     }
 
-    return currentMix == targetMix;
+    return exactlyEqual (currentMix, targetMix);
 }
 
 // After a non-finite value, the filters and delay lines restart empty; the smoothing goes on.

@@ -1,4 +1,5 @@
 #include "BinauralCascade.h"
+#include "ExactlyEqual.h"
 
 #include <cstring>
 
@@ -11,7 +12,7 @@ bool frameworkSnapsStates() noexcept
 {
     auto probe = 1.0e-9f;
     juce::dsp::util::snapToZero (probe);
-    return probe == 0.0f;
+    return exactlyEqual (probe, 0.0f);
 }
 
 constexpr int sLanesPerVector = 8;

@@ -1,4 +1,5 @@
 #include "EqualiserDesigner.h"
+#include "ExactlyEqual.h"
 
 #include "ProcessorFeatures.h"
 
@@ -68,13 +69,13 @@ int EqualiserDesigner::design (const float* leftBands, const float* rightBands) 
             const auto lane = (size_t) (ear * numBands + band);
             const auto g = bands[3 * band], f = bands[3 * band + 1], bandQ = bands[3 * band + 2];
 
-            if (valid && g == gain[lane] && f == frequency[lane] && bandQ == q[lane])
+            if (valid && exactlyEqual (g, gain[lane]) && exactlyEqual (f, frequency[lane]) && exactlyEqual (bandQ, q[lane]))
                 continue;
 
-            if (! valid || g != gain[lane])
+            if (! valid || ! exactlyEqual (g, gain[lane]))
                 designGain (lane, g);
 
-            if (! valid || f != frequency[lane])
+            if (! valid || ! exactlyEqual (f, frequency[lane]))
                 followFrequency (lane, f);
 
             gain[lane] = g;
@@ -134,12 +135,12 @@ void EqualiserDesigner::followFrequency (size_t lane, float frequencyHz) noexcep
     const auto bandLimit = rate < sFullBandSampleRate ? sLowRateBandLimit * rate : 20000.0f;
     const auto newLimited = limited (limited (frequencyHz, 20.0f, 20000.0f), 20.0f, bandLimit);
 
-    if (valid && newLimited == limitedFrequency[lane])
+    if (valid && exactlyEqual (newLimited, limitedFrequency[lane]))
         return;
 
     const auto move = (double) newLimited - (double) limitedFrequency[lane];
 
-    if (valid && stepsSinceRenewal[lane] < sRenewalSteps - 1 && std::abs (move) == (double) frequencyStep)
+    if (valid && stepsSinceRenewal[lane] < sRenewalSteps - 1 && exactlyEqual (std::abs (move), (double) frequencyStep))
     {
         const auto d = move > 0.0 ? stepTangent : -stepTangent;
         tangent[lane] = (tangent[lane] + d) / (1.0 - tangent[lane] * d);

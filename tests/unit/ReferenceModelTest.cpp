@@ -7,6 +7,7 @@
 // the usual rates and at small and large blocks, the two outputs stay within 1e-5 of full scale.
 
 #include "BinauralTestSupport.h"
+#include "ExactlyEqual.h"
 
 #include <gtest/gtest.h>
 
@@ -180,15 +181,16 @@ private:
 
         mix = stepToward (mix, targetMix, 0.01f);
 
-        auto atTarget = mix == targetMix;
+        auto atTarget = exactlyEqual (mix, targetMix);
 
         for (size_t ear = 0; ear < 2; ++ear)
         {
-            atTarget = atTarget && latency[ear] == targetLatency[ear] && gain[ear] == juce::jlimit (0.0f, 1.5f, targetGain[ear]);
+            atTarget = atTarget && exactlyEqual (latency[ear], targetLatency[ear]) && exactlyEqual (gain[ear], juce::jlimit (0.0f, 1.5f, targetGain[ear]));
 
             for (size_t k = 0; k < 22; ++k)
-                atTarget = atTarget && current[ear][k].gainDb == target[ear][k].gainDb
-                           && current[ear][k].frequencyHz == target[ear][k].frequencyHz && current[ear][k].q == target[ear][k].q;
+                atTarget = atTarget && exactlyEqual (current[ear][k].gainDb, target[ear][k].gainDb)
+                           && exactlyEqual (current[ear][k].frequencyHz, target[ear][k].frequencyHz)
+                           && exactlyEqual (current[ear][k].q, target[ear][k].q);
         }
 
         ramping = ! atTarget;
