@@ -11,8 +11,15 @@ FractionalDelay::FractionalDelay (int maximumDelayInSamples)
 void FractionalDelay::setMaximumDelayInSamples (int maximumDelayInSamples)
 {
     jassert (maximumDelayInSamples >= 0);
-    ringLength = juce::jmax (4, maximumDelayInSamples + 1);
-    capacity = ringLength - 1;
+    // JUCE 8 keeps one more sample in the ring than JUCE 7, so that the longest delay still
+    // interpolates between two stored samples; the line follows the framework it is built with.
+   #if JUCE_MAJOR_VERSION >= 8
+    constexpr int spareSamples = 2;
+   #else
+    constexpr int spareSamples = 1;
+   #endif
+    ringLength = juce::jmax (4, maximumDelayInSamples + spareSamples);
+    capacity = ringLength - spareSamples;
     ring.assign (2 * (size_t) ringLength, 0.0f);
     writePosition = 0;
     setDelay (delay);
