@@ -74,17 +74,17 @@ juce::File scratchFile (const juce::String& name)
     return dir.getChildFile (name);
 }
 
-// Runs the host tool; returns its exit code, or -1 when it did not finish.
-int runHostTool (const juce::StringArray& arguments)
+// Runs the host tool; returns its exit code, or -1 when it did not finish, and what it printed.
+int runHostTool (const juce::StringArray& arguments, juce::String& printed)
 {
     juce::ChildProcess process;
     juce::StringArray command { BRIMSOLT_HOST_TOOL };
     command.addArray (arguments);
 
-    if (! process.start (command, juce::ChildProcess::wantStdErr))
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return -1;
 
-    process.readAllProcessOutput();
+    printed = process.readAllProcessOutput();
     return process.waitForProcessToFinish (60000) ? (int) process.getExitCode() : -1;
 }
 } // namespace
@@ -170,7 +170,8 @@ TEST (HostileValuesBundle, HostToolRendersThroughHostileValues)
         juce::StringArray arguments { "render", BRIMSOLT_VST3_BUNDLE, "--out", output.getFullPathName(),
                                       "--signal", "pink", "--seconds", "1" };
         arguments.addArray (run);
-        ASSERT_EQ (runHostTool (arguments), 0);
+        juce::String printed;
+        ASSERT_EQ (runHostTool (arguments, printed), 0) << printed;
 
         juce::AudioBuffer<float> rendered;
         double rate = 0.0;
