@@ -2,7 +2,6 @@
 
 #include "BinaryResources.h"
 #include "EditorPainting.h"
-#include "ProductBackground.h"
 
 juce::AudioProcessorEditor* BrimsoltAudioProcessor::createEditor()
 {
@@ -157,12 +156,24 @@ std::unique_ptr<TextDialog> BrimsoltAudioProcessorEditor::makeDialog (const juce
 //==============================================================================
 void BrimsoltAudioProcessorEditor::preRenderStaticBackground()
 {
-    // Composed once per process; the artwork is drawn over the layers by the first editor.
-    backgroundImage = ProductBackground::get ([this] (juce::Graphics& g) { drawArtwork (g); });
-}
+    backgroundImage = juce::Image (juce::Image::ARGB, 2 * editorWidth, 2 * editorHeight, true);
+    juce::Graphics g (backgroundImage);
 
-void BrimsoltAudioProcessorEditor::drawArtwork (juce::Graphics& g)
-{
+    // Every layer covers the whole image.
+    const auto fillLayer = [&g, area = backgroundImage.getBounds()] (juce::uint32 top, float topY, juce::uint32 bottom, float bottomY)
+    {
+        EditorPainting::fillVerticalGradient (g, juce::Colour (top), topY, juce::Colour (bottom), bottomY, area);
+    };
+
+    fillLayer (0xffffbab8, 0.0f, 0xffe17e7e, 1200.0f);
+
+    if (const auto noise = EditorPainting::ditherNoise (0.02f); noise.isValid() && ! g.isClipEmpty())
+        g.drawImageAt (noise, 0, 0);
+
+    fillLayer (0x00fe4c46, 888.0f, 0x4cfe4c46, 1200.0f);
+    fillLayer (0x19ffffff, 0.0f, 0x00ffffff, 780.0f);
+    fillLayer (0x19ffffff, 0.0f, 0x00ffffff, 168.0f);
+
     drawPicture (g, titleImage.get(), 52.0f, 52.0f, 1.0f);
     drawPicture (g, iconsImage.get(), 210.0f, 968.0f, 1.0f);
     drawPicture (g, labelsImage.get(), 210.0f, 1058.0f, 1.0f);

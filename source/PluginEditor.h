@@ -84,7 +84,6 @@ public:
 
 private:
     std::unique_ptr<TextDialog> makeDialog (const juce::String& text);
-    void drawArtwork (juce::Graphics& g);
     void setInformationMode (bool shouldShow);
     void openMakerWebAddress();
     static void openDialog (TextDialog* dialog);

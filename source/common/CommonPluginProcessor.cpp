@@ -2,7 +2,6 @@
 
 #include "BinaryResources.h"
 #include "FiniteAudioParameterFloat.h"
-#include "ProductBackground.h"
 
 #include <cmath>
 #include <cstring>
@@ -247,9 +246,6 @@ CommonAudioProcessor::CommonAudioProcessor()
                       createParameterLayout (j_config.paramIds.data(), j_config.paramNames.data(),
                                              j_config.paramSpecs, 5))
 {
-    // Hosts create a processor long before they open its editor: the editor's costly background
-    // is composed meanwhile, off the message thread.
-    ProductBackground::prepareAhead();
 }
 
 CommonAudioProcessor::~CommonAudioProcessor() = default;

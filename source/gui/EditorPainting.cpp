@@ -3,6 +3,8 @@
 #include "BinaryResources.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace EditorPainting
 {
@@ -32,12 +34,20 @@ void fillVerticalGradient (juce::Graphics& g, juce::Colour top, float topY, juce
 
 juce::Image ditherNoise (float alphaScale)
 {
+    // Message thread only, like every editor.
+    static std::vector<std::pair<float, juce::Image>> sDecoded;
+
+    for (const auto& [scale, image] : sDecoded)
+        if (std::abs (scale - alphaScale) < 1.0e-6f)
+            return image;
+
     auto noise = juce::ImageFileFormat::loadFrom (BinaryResources::backgroundDitherNoise_png,
                                                   (size_t) BinaryResources::backgroundDitherNoise_pngSize);
 
     if (noise.isValid())
         noise.multiplyAllAlphas (alphaScale);
 
+    sDecoded.emplace_back (alphaScale, noise);
     return noise;
 }
 } // namespace EditorPainting

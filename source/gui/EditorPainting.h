@@ -17,8 +17,9 @@ std::unique_ptr<juce::Drawable> pictureFrom (const char* data, int size);
 void fillVerticalGradient (juce::Graphics& g, juce::Colour top, float topY, juce::Colour bottom, float bottomY,
                            juce::Rectangle<int> area);
 
-/** The background noise picture (2130 x 1200), freshly decoded, with every pixel's alpha
-    multiplied by `alphaScale`, or an invalid image if it does not decode. Decoding takes
-    longer than everything else an editor does while it opens; any thread may call this. */
+/** The background noise picture (2130 x 1200) with every pixel's alpha multiplied by
+    `alphaScale`, or an invalid image if it does not decode. Decoding it takes longer than
+    everything else an editor does while it opens, so each scale is decoded once and kept
+    for the life of the library (about 10 MB); callers only draw it, never into it. */
 juce::Image ditherNoise (float alphaScale);
 } // namespace EditorPainting
