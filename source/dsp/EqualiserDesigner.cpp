@@ -50,11 +50,6 @@ void EqualiserDesigner::prepare (float sampleRate) noexcept
     valid = false;
 }
 
-EqualiserDesigner::Section EqualiserDesigner::getSection (int ear, int band) const noexcept
-{
-    return sections[(size_t) (ear * numBands + band)];
-}
-
 int EqualiserDesigner::design (const float* leftBands, const float* rightBands) noexcept
 {
     int numChanged = 0, numPeaks = 0;
