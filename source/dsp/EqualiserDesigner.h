@@ -65,7 +65,7 @@ private:
 
     // Per band, as ear * numBands + band: the values of its last design and what came of them.
     std::array<float, (size_t) numSections> gain {}, frequency {}, q {};
-    std::array<float, (size_t) numSections> limitedFrequency {}, k {}, a {}, rootA {};
+    std::array<float, (size_t) numSections> limitedFrequency {}, k {}, a {};
     std::array<double, (size_t) numSections> tangent {};
     std::array<int, (size_t) numSections> stepsSinceRenewal {};
     std::array<Section, (size_t) numSections> sections {};
