@@ -11,6 +11,10 @@
 #include <tuple>
 #include <utility>
 
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+#endif
+
 #if JUCE_MAC
  #include <os/log.h>
  #include <os/signpost.h>
@@ -146,10 +150,61 @@ float stepToward (float current, float target, float step) noexcept
     return current + difference;
 }
 
-bool operator== (const BrimsoltAudioProcessor::FilterParameters& a,
-                 const BrimsoltAudioProcessor::FilterParameters& b) noexcept
+// The steps of the packed band values: gain, frequency and Q of each band in turn.
+constexpr auto sBandSteps = []
 {
-    return exactlyEqual (a.gainDb, b.gainDb) && exactlyEqual (a.frequencyHz, b.frequencyHz) && exactlyEqual (a.q, b.q);
+    std::array<float, 3 * sNumBands> steps {};
+
+    for (size_t i = 0; i < steps.size(); i += 3)
+    {
+        steps[i] = sGainDbStep;
+        steps[i + 1] = sFrequencyStep;
+        steps[i + 2] = sQStep;
+    }
+
+    return steps;
+}();
+
+// values[i] = stepToward (values[i], goals[i], steps[i]) for every i; returns whether any value
+// is still away from its goal afterwards. The vector path makes the same selections as the
+// scalar one, a NaN included.
+bool stepValues (float* values, const float* goals, const float* steps, int numValues) noexcept
+{
+    int i = 0;
+    auto differs = false;
+
+   #if defined (__SSE2__) || defined (_M_X64)
+    const auto exponent = _mm_set1_epi32 (0x7f800000);
+    const auto signBit = _mm_set1_ps (-0.0f);
+    auto anyDiffers = _mm_setzero_ps();
+
+    for (; i + 4 <= numValues; i += 4)
+    {
+        const auto value = _mm_loadu_ps (values + i);
+        const auto goal = _mm_loadu_ps (goals + i);
+        const auto step = _mm_loadu_ps (steps + i);
+
+        // max (a, b) is a > b ? a : b and min (a, b) is a < b ? a : b, as the scalar selections.
+        auto difference = _mm_sub_ps (goal, value);
+        difference = _mm_max_ps (_mm_xor_ps (step, signBit), difference);
+        difference = _mm_min_ps (step, difference);
+
+        const auto nonFinite = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (_mm_castps_si128 (value), exponent), exponent));
+        const auto next = _mm_or_ps (_mm_and_ps (nonFinite, goal), _mm_andnot_ps (nonFinite, _mm_add_ps (value, difference)));
+        _mm_storeu_ps (values + i, next);
+        anyDiffers = _mm_or_ps (anyDiffers, _mm_cmpneq_ps (next, goal));
+    }
+
+    differs = _mm_movemask_ps (anyDiffers) != 0;
+   #endif
+
+    for (; i < numValues; ++i)
+    {
+        values[i] = stepToward (values[i], goals[i], steps[i]);
+        differs = differs || ! exactlyEqual (values[i], goals[i]);
+    }
+
+    return differs;
 }
 
 // The two design inputs. K follows only the limited frequency and the rate, A only the gain.
@@ -583,9 +638,9 @@ void BrimsoltAudioProcessor::smoothingStep()
     // Bands at their targets would step by nothing and keep their designs.
     if (! bandsAtTarget)
     {
-        stepBands();
+        const auto reached = stepBands();
         designEqualisers();
-        bandsAtTarget = allBandsAtTarget();
+        bandsAtTarget = reached;
     }
 
     const auto longestDelay = (float) delayLeft.getMaximumDelayInSamples();
@@ -619,28 +674,15 @@ void BrimsoltAudioProcessor::designEqualisers()
     }
 }
 
-void BrimsoltAudioProcessor::stepBands() noexcept
+// Every band value of both ears steps in one flat pass over the packed values, which also finds
+// whether every value is at its target.
+bool BrimsoltAudioProcessor::stepBands() noexcept
 {
-    for (auto [current, target] : { std::pair (&currentLeft, &targetLeft), std::pair (&currentRight, &targetRight) })
-    {
-        for (size_t k = 0; k < (size_t) sNumBands; ++k)
-        {
-            auto& band = (*current)[k];
-            const auto& goal = (*target)[k];
-            band.gainDb = stepToward (band.gainDb, goal.gainDb, sGainDbStep);
-            band.frequencyHz = stepToward (band.frequencyHz, goal.frequencyHz, sFrequencyStep);
-            band.q = stepToward (band.q, goal.q, sQStep);
-        }
-    }
-}
+    static_assert (sizeof (BandArray) == sizeof (float) * 3 * sNumBands, "bands are three packed floats");
 
-bool BrimsoltAudioProcessor::allBandsAtTarget() const noexcept
-{
-    for (size_t k = 0; k < (size_t) sNumBands; ++k)
-        if (! (currentLeft[k] == targetLeft[k]) || ! (currentRight[k] == targetRight[k]))
-            return false;
-
-    return true;
+    const auto leftMoves = stepValues (&currentLeft[0].gainDb, &targetLeft[0].gainDb, sBandSteps.data(), 3 * sNumBands);
+    const auto rightMoves = stepValues (&currentRight[0].gainDb, &targetRight[0].gainDb, sBandSteps.data(), 3 * sNumBands);
+    return ! (leftMoves || rightMoves);
 }
 
 bool BrimsoltAudioProcessor::allValuesAtTarget() const noexcept

@@ -107,8 +107,7 @@ private:
     void smoothingStep();
     void designEqualisers();
     void loadCascadeCoefficients() noexcept;
-    void stepBands() noexcept;
-    bool allBandsAtTarget() const noexcept;
+    bool stepBands() noexcept;
     bool allValuesAtTarget() const noexcept;
     void keepTargetsFinite() noexcept;
     void resetSignalState();

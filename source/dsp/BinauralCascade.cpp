@@ -41,25 +41,6 @@ BinauralCascade::BinauralCascade (Engine engine)
             setLowSection (stage, ear, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-void BinauralCascade::setEarSection (int stage, int ear, float b0, float b1, float b2, float a1, float a2) noexcept
-{
-    jassert (juce::isPositiveAndBelow (stage, numEarStages) && juce::isPositiveAndBelow (ear, 2));
-
-    if (! pipelined)
-    {
-        portableCascade.setSection (stage, ear, b0, b1, b2, a1, a2);
-        return;
-    }
-
-    const auto vector = stage % numVectors;
-    const auto lane = 2 * (stage / numVectors) + ear;
-    pipeline.b0[vector][lane] = b0;
-    pipeline.b1[vector][lane] = b1;
-    pipeline.b2[vector][lane] = b2;
-    pipeline.a1[vector][lane] = a1;
-    pipeline.a2[vector][lane] = a2;
-}
-
 void BinauralCascade::setLowSection (int stage, int ear, float b0, float b1, float b2, float a1, float a2) noexcept
 {
     jassert (juce::isPositiveAndBelow (stage, numLowStages) && juce::isPositiveAndBelow (ear, 2));

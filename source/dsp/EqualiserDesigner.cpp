@@ -51,11 +51,6 @@ void EqualiserDesigner::prepare (float sampleRate) noexcept
     valid = false;
 }
 
-EqualiserDesigner::Section EqualiserDesigner::getSection (int ear, int band) const noexcept
-{
-    return sections[(size_t) (ear * numBands + band)];
-}
-
 int EqualiserDesigner::design (const float* leftBands, const float* rightBands) noexcept
 {
     int numChanged = 0, numPeaks = 0;
@@ -127,7 +122,6 @@ void EqualiserDesigner::designListedPeaks (int numPeaks) noexcept
 void EqualiserDesigner::designGain (size_t lane, float gainDb) noexcept
 {
     a[lane] = std::pow (10.0f, limited (gainDb, -24.0f, 24.0f) / 20.0f);
-    rootA[lane] = std::sqrt (a[lane]);
 }
 
 void EqualiserDesigner::followFrequency (size_t lane, float frequencyHz) noexcept
@@ -170,7 +164,8 @@ void EqualiserDesigner::designSection (size_t i, int band) noexcept
         return;
     }
 
-    const auto s = rootA[i] * sRootTwo;
+    // Only the shelves need the root of A.
+    const auto s = std::sqrt (gainA) * sRootTwo;
     const auto den = 1.0f + sRootTwo * kk + k2;
     const auto a1 = 2.0f * (k2 - 1.0f) / den;
     const auto a2 = (1.0f - sRootTwo * kk + k2) / den;

@@ -13,12 +13,14 @@
     [-24, 24] dB, the frequency to [20, 20000] Hz (and below 44.1 kHz to 0.45 fs) and the Q to
     [0.5, 10]; every single-precision operation of the written-out designs is performed in the
     same order, so the sections are the same, bit for bit, as those of a fresh design, whenever
-    the two inputs computed beyond single precision agree:
-    - K comes from PrewarpTangent's rule (the addition formula over steps of exactly 10 Hz,
-      renewed every 32 steps), in double precision, rounded once;
-    - A = 10^(G / 20) is computed in double precision from G / 20 in single precision and
-      rounded once, so it is the correctly rounded power; the C library's powf differs from it
-      by one unit in the last place in about 6 of 10000 gains.
+    their two inputs agree:
+    - K follows the tangent's addition formula over frequency steps of exactly 10 Hz, in double
+      precision, renewed with a fresh tangent every 32 steps, and is rounded once;
+    - A = 10^(G / 20) comes from the C library's single-precision power, std::pow (10.0f, G / 20),
+      the same call as in a fresh design, so A always agrees. That power is not always the
+      correctly rounded one, and in a low, narrow band one unit in A can move the rounding of
+      b0 and b2, whose difference sets the band's response near DC, so no other way of
+      computing A may stand in for it.
 */
 class EqualiserDesigner
 {
@@ -46,7 +48,7 @@ public:
     /** The i-th section designed anew by the last call, as ear * numBands + band. */
     int getChanged (int i) const noexcept { return changedList[(size_t) i]; }
 
-    Section getSection (int ear, int band) const noexcept;
+    Section getSection (int ear, int band) const noexcept { return sections[(size_t) (ear * numBands + band)]; }
 
 private:
     void designGain (size_t lane, float gainDb) noexcept;
@@ -63,7 +65,7 @@ private:
 
     // Per band, as ear * numBands + band: the values of its last design and what came of them.
     std::array<float, (size_t) numSections> gain {}, frequency {}, q {};
-    std::array<float, (size_t) numSections> limitedFrequency {}, k {}, a {}, rootA {};
+    std::array<float, (size_t) numSections> limitedFrequency {}, k {}, a {};
     std::array<double, (size_t) numSections> tangent {};
     std::array<int, (size_t) numSections> stepsSinceRenewal {};
     std::array<Section, (size_t) numSections> sections {};
