@@ -48,38 +48,6 @@ std::vector<float> makeImpulseResponse (int seed)
     return response;
 }
 
-// A table that varies with the angle in every band, within the ranges measured heads give, so
-// that a change of azimuth moves every equaliser band.
-void installVaryingTables (BrimsoltAudioProcessor& processor)
-{
-    FixtureTables tables;
-
-    for (int i = 0; i < sEntries; ++i)
-    {
-        const auto angle = juce::degreesToRadians (AzimuthTableLayout::degreesPerEntry * (float) i);
-        Row row;
-
-        row.gain[0] = -7.0f + 2.0f * std::sin (angle);
-        row.frequency[0] = 3000.0f + 1500.0f * std::sin (angle);
-        row.gain[1] = -21.0f + 3.0f * std::cos (angle);
-        row.frequency[1] = 15000.0f + 3000.0f * std::sin (angle);
-
-        for (int k = 2; k < sBands; ++k)
-        {
-            const auto phase = angle + (float) k;
-            row.gain[(size_t) k] = 8.0f * std::sin (phase);
-            row.frequency[(size_t) k] = 150.0f * std::pow (1.3f, (float) (k - 2)) * (1.0f + 0.2f * std::sin (phase));
-            row.q[(size_t) k] = 1.0f + 0.5f * std::cos (phase);
-        }
-
-        tables.setRow (i, row);
-        tables.volume[(size_t) i] = 2.2f + 1.4f * std::sin (angle);
-        tables.latency[(size_t) i] = 15.0f + 14.0f * std::sin (angle);
-    }
-
-    tables.installInto (processor);
-}
-
 juce::AudioBuffer<float> stereoResponse (int seed)
 {
     juce::AudioBuffer<float> response (2, sImpulseTaps);
@@ -203,7 +171,7 @@ struct Renderer
     Renderer (Motion m, int size) : motion (m), blockSize (size), azimuth (m == Motion::swinging ? 90.0f : 0.0f)
     {
         prepare (processor, sRate, blockSize);
-        installVaryingTables (processor);
+        varyingTables().installInto (processor);
         setParameter (processor, azimuthParameter, azimuth);
         settle();
     }
