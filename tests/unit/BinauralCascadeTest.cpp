@@ -4,6 +4,7 @@
 // missing right channel.
 
 #include "BinauralCascade.h"
+#include "CallPatternDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -168,30 +169,7 @@ class BinauralCascadeMatchesTheFramework : public ::testing::TestWithParam<Case>
 TEST_P (BinauralCascadeMatchesTheFramework, BitForBitAcrossCallsChangesAndResets)
 {
     const auto& testCase = GetParam();
-    std::unique_ptr<juce::ScopedNoDenormals> flush;
-
-    if (testCase.flushDenormals)
-        flush = std::make_unique<juce::ScopedNoDenormals>();
-
-    juce::Random random (0x5eed);
-    auto sides = std::make_unique<SideBySide> (testCase);
-    sides->newCoefficients (random);
-
-    for (int round = 0; round < 3; ++round)
-    {
-        for (auto length : testCase.callLengths)
-        {
-            sides->call (random, length);
-
-            if (HasFatalFailure())
-                return;
-
-            if (random.nextInt (4) == 0)
-                sides->newCoefficients (random);
-        }
-
-        sides->reset();
-    }
+    driveCallPattern ([&] { return std::make_unique<SideBySide> (testCase); }, testCase.callLengths, testCase.flushDenormals);
 }
 
 INSTANTIATE_TEST_SUITE_P (

@@ -3,6 +3,7 @@
 // call, coefficient changes between calls and resets.
 
 #include "BiquadCascade.h"
+#include "CallPatternDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -217,30 +218,7 @@ constexpr std::array<bool, sLanes> sMono { true, false, true, false };
 TEST_P (BiquadCascadeMatchesTheFramework, BitForBitAcrossCallsChangesAndResets)
 {
     const auto& testCase = GetParam();
-    std::unique_ptr<juce::ScopedNoDenormals> flush;
-
-    if (testCase.flushDenormals)
-        flush = std::make_unique<juce::ScopedNoDenormals>();
-
-    juce::Random random (0x5eed);
-    auto sides = std::make_unique<SideBySide> (testCase);
-    sides->newCoefficients (random);
-
-    for (int round = 0; round < 3; ++round)
-    {
-        for (auto length : testCase.callLengths)
-        {
-            sides->call (random, length);
-
-            if (HasFatalFailure())
-                return;
-
-            if (random.nextInt (4) == 0)
-                sides->newCoefficients (random);
-        }
-
-        sides->reset();
-    }
+    driveCallPattern ([&] { return std::make_unique<SideBySide> (testCase); }, testCase.callLengths, testCase.flushDenormals);
 }
 
 INSTANTIATE_TEST_SUITE_P (
