@@ -68,24 +68,6 @@ Coefficients::Ptr randomSection (juce::Random& random, Poles poles)
                              1.0f, -2.0f * radius * std::cos (angle), radius * radius);
 }
 
-// Noise in runs of one level each: ordinary, near the snap threshold, denormal or silent, so that
-// calls end with states on either side of the snap threshold.
-void fillSignal (juce::Random& random, float* samples, int numSamples)
-{
-    static constexpr float levels[] = { 1.0f, 1.0e-8f, 3.0e-9f, 1.0e-38f, 1.0e-42f, 0.0f };
-    auto level = 1.0f;
-
-    for (int i = 0, runLeft = 0; i < numSamples; ++i, --runLeft)
-    {
-        if (runLeft <= 0)
-        {
-            level = levels[random.nextInt ((int) std::size (levels))];
-            runLeft = 1 + random.nextInt (300);
-        }
-
-        samples[i] = (random.nextFloat() * 2.0f - 1.0f) * level;
-    }
-}
 
 struct Case
 {
