@@ -1,6 +1,7 @@
 #include "BinauralCascade.h"
 #include "ExactlyEqual.h"
 
+#include <array>
 #include <cstring>
 
 #include "ProcessorFeatures.h"
@@ -230,6 +231,54 @@ BRIMSOLT_TARGET_AVX2 inline __m128 snapped (__m128 v) noexcept
     return _mm_and_ps (v, keep);
 }
 
+// Which states end a sub-block in a step, for the usual sub-block lengths: in step t, with
+// rho = (t + 1) mod length, section s ends one when rho - s is a multiple of the length. Per rho,
+// `vectors` has bit j set when vector j holds such a section, and `others` is all ones in the
+// lanes of vector j whose sections do not end one.
+template <size_t length>
+struct SnapPattern
+{
+    std::array<std::array<std::array<juce::uint32, 8>, (size_t) BinauralCascade::numEarStages / 4>, length> others {};
+    std::array<int, length> vectors {};
+};
+
+template <size_t length>
+constexpr SnapPattern<length> makeSnapPattern()
+{
+    constexpr auto period = (int) length;
+    SnapPattern<length> pattern {};
+    constexpr int numVectors = BinauralCascade::numEarStages / 4;
+
+    for (int rho = 0; rho < period; ++rho)
+    {
+        for (int j = 0; j < numVectors; ++j)
+        {
+            for (int lane = 0; lane < 8; ++lane)
+            {
+                const auto stage = numVectors * (lane / 2) + j;
+                const auto ends = ((rho - stage) % period + period) % period == 0;
+                pattern.others[(size_t) rho][(size_t) j][(size_t) lane] = ends ? 0u : 0xffffffffu;
+
+                if (ends)
+                    pattern.vectors[(size_t) rho] |= 1 << j;
+            }
+        }
+    }
+
+    return pattern;
+}
+
+alignas (32) constexpr auto sSnapPattern8 = makeSnapPattern<8>();
+alignas (32) constexpr auto sSnapPattern16 = makeSnapPattern<16>();
+alignas (32) constexpr auto sSnapPattern32 = makeSnapPattern<32>();
+
+// The framework's snap on the lanes where `others` is zero.
+BRIMSOLT_TARGET_AVX2 inline __m256 snappedLanes (__m256 v, __m256 others) noexcept
+{
+    const auto magnitude = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), v);
+    return _mm256_and_ps (v, _mm256_or_ps (_mm256_cmp_ps (magnitude, _mm256_set1_ps (1.0e-8f), _CMP_GT_OQ), others));
+}
+
 // The registers of a running pipeline and the channels of the call.
 struct PipelineRun
 {
@@ -249,6 +298,8 @@ struct PipelineRun
     const float* lowRightIn;
     int n;
     int snapMask; // sub-block length - 1 when the states snap at sub-block ends, else -1
+    const juce::uint32* snapOthers; // the pattern's `others` for that length, if it has one
+    const int* snapVectors;
 };
 
 // Step t feeds sample t into the first section; section s works on sample t - s, and the last
@@ -291,7 +342,23 @@ BRIMSOLT_TARGET_AVX2 inline void pipelineStep (PipelineRun& r, const Coefficient
     r.y[0] = runSection<masked> (first, p.b0[0], p.b1[0], p.b2[0], p.a1[0], p.a2[0], r.s1[0], r.s2[0], active[0]);
 
     // A section that has just finished a sub-block snaps its state, as at the end of a call.
-    if (r.snapMask >= 0)
+    if (r.snapMask >= 0 && r.snapVectors != nullptr)
+    {
+        const auto rho = (t + 1) & r.snapMask;
+        const auto vectors = r.snapVectors[rho];
+        const auto* others = r.snapOthers + rho * PipelineRun::numVectors * 8;
+
+        for (int j = 0; j < PipelineRun::numVectors; ++j)
+        {
+            if ((vectors & (1 << j)) != 0)
+            {
+                const auto keep = _mm256_castsi256_ps (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (others + j * 8)));
+                r.s1[j] = snappedLanes (r.s1[j], keep);
+                r.s2[j] = snappedLanes (r.s2[j], keep);
+            }
+        }
+    }
+    else if (r.snapMask >= 0)
     {
         const auto next = _mm256_set1_epi32 (t + 1);
         const auto mask = _mm256_set1_epi32 (r.snapMask);
@@ -323,7 +390,23 @@ BRIMSOLT_TARGET_AVX2 inline void pipelineStep (PipelineRun& r, const Coefficient
         const auto lowX = _mm_movelh_ps (lowInput, r.lowPrevious);
         r.lowPrevious = runLowSection<masked> (lowX, p.lowB0, p.lowB1, p.lowB2, p.lowA1, p.lowA2, r.lowS1, r.lowS2, lowActive);
 
-        if (r.snapMask >= 0)
+        // With a pattern the length is at least 8: low-band section p ends a sub-block when rho is p.
+        if (r.snapMask >= 0 && r.snapVectors != nullptr)
+        {
+            const auto rho = (t + 1) & r.snapMask;
+
+            if (rho == 0)
+            {
+                r.lowS1 = _mm_blend_ps (r.lowS1, snapped (r.lowS1), 0x3);
+                r.lowS2 = _mm_blend_ps (r.lowS2, snapped (r.lowS2), 0x3);
+            }
+            else if (rho == 1)
+            {
+                r.lowS1 = _mm_blend_ps (r.lowS1, snapped (r.lowS1), 0xc);
+                r.lowS2 = _mm_blend_ps (r.lowS2, snapped (r.lowS2), 0xc);
+            }
+        }
+        else if (r.snapMask >= 0)
         {
             const auto ends = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (_mm_sub_epi32 (_mm_set1_epi32 (t + 1), r.lowStageOfLane),
                                                                                 _mm_set1_epi32 (r.snapMask)),
@@ -424,6 +507,21 @@ BRIMSOLT_TARGET_AVX2 void BinauralCascade::processDeep (float* left, float* righ
     auto& p = pipeline;
     PipelineRun r;
     r.snapMask = snap && snapInterval > 0 ? snapInterval - 1 : -1;
+    r.snapOthers = nullptr;
+    r.snapVectors = nullptr;
+
+    const auto usePattern = [&r] (const auto& pattern)
+    {
+        r.snapOthers = pattern.others[0][0].data();
+        r.snapVectors = pattern.vectors.data();
+    };
+
+    if (r.snapMask == 7)
+        usePattern (sSnapPattern8);
+    else if (r.snapMask == 15)
+        usePattern (sSnapPattern16);
+    else if (r.snapMask == 31)
+        usePattern (sSnapPattern32);
     r.left = left;
     r.right = right;
     r.lowLeft = lowLeft;
