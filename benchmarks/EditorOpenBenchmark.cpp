@@ -1,6 +1,7 @@
 // Cost of opening the editor: everything the constructor does (sliders and their attachments,
 // buttons, dialogs, pictures and the 2130 x 1200 background), then closing it again. A host
-// pays this each time the user opens the plug-in's window.
+// pays this each time the user opens the plug-in's window; the first time in a process it also
+// pays for what is prepared once per process, which BM_EditorFirstOpen measures.
 
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
@@ -41,3 +42,36 @@ void BM_EditorProductBackground (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_EditorProductBackground)->Unit (benchmark::kMillisecond);
+
+#ifdef BRIMSOLT_FIRST_EDITOR_OPEN
+namespace
+{
+// The first open in a process, each in a fresh process (BrimsoltFirstEditorOpen), which reports
+// the time that opening and closing took.
+void BM_EditorFirstOpen (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        juce::ChildProcess child;
+
+        if (! child.start (BRIMSOLT_FIRST_EDITOR_OPEN, juce::ChildProcess::wantStdOut))
+        {
+            state.SkipWithError ("cannot start BrimsoltFirstEditorOpen");
+            return;
+        }
+
+        const auto output = child.readAllProcessOutput();
+
+        if (! child.waitForProcessToFinish (10000) || child.getExitCode() != 0 || output.trim().isEmpty())
+        {
+            state.SkipWithError ("BrimsoltFirstEditorOpen failed");
+            return;
+        }
+
+        state.SetIterationTime (output.getDoubleValue() / 1000.0);
+    }
+}
+} // namespace
+
+BENCHMARK (BM_EditorFirstOpen)->UseManualTime()->Iterations (1)->Repetitions (9)->Unit (benchmark::kMillisecond);
+#endif

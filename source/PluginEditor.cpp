@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "BackgroundLayers.h"
 #include "BinaryResources.h"
 #include "EditorPainting.h"
 
@@ -156,24 +157,19 @@ std::unique_ptr<TextDialog> BrimsoltAudioProcessorEditor::makeDialog (const juce
 //==============================================================================
 void BrimsoltAudioProcessorEditor::preRenderStaticBackground()
 {
-    backgroundImage = juce::Image (juce::Image::ARGB, 2 * editorWidth, 2 * editorHeight, true);
+    // The layers set every pixel, so the image needs no clearing first.
+    backgroundImage = juce::Image (juce::Image::ARGB, 2 * editorWidth, 2 * editorHeight, false);
+
+    using Layer = BackgroundLayers::VerticalGradient;
+    const auto colour = [] (juce::uint32 argb) { return juce::Colour (argb); };
+
+    BackgroundLayers::compose (backgroundImage, Layer { colour (0xffffbab8), 0.0f, colour (0xffe17e7e), 1200.0f },
+                               EditorPainting::ditherNoise (0.02f),
+                               { Layer { colour (0x00fe4c46), 888.0f, colour (0x4cfe4c46), 1200.0f },
+                                 Layer { colour (0x19ffffff), 0.0f, colour (0x00ffffff), 780.0f },
+                                 Layer { colour (0x19ffffff), 0.0f, colour (0x00ffffff), 168.0f } });
+
     juce::Graphics g (backgroundImage);
-
-    // Every layer covers the whole image.
-    const auto fillLayer = [&g, area = backgroundImage.getBounds()] (juce::uint32 top, float topY, juce::uint32 bottom, float bottomY)
-    {
-        EditorPainting::fillVerticalGradient (g, juce::Colour (top), topY, juce::Colour (bottom), bottomY, area);
-    };
-
-    fillLayer (0xffffbab8, 0.0f, 0xffe17e7e, 1200.0f);
-
-    if (const auto noise = EditorPainting::ditherNoise (0.02f); noise.isValid() && ! g.isClipEmpty())
-        g.drawImageAt (noise, 0, 0);
-
-    fillLayer (0x00fe4c46, 888.0f, 0x4cfe4c46, 1200.0f);
-    fillLayer (0x19ffffff, 0.0f, 0x00ffffff, 780.0f);
-    fillLayer (0x19ffffff, 0.0f, 0x00ffffff, 168.0f);
-
     drawPicture (g, titleImage.get(), 52.0f, 52.0f, 1.0f);
     drawPicture (g, iconsImage.get(), 210.0f, 968.0f, 1.0f);
     drawPicture (g, labelsImage.get(), 210.0f, 1058.0f, 1.0f);

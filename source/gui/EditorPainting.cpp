@@ -1,6 +1,7 @@
 #include "EditorPainting.h"
 
 #include "BinaryResources.h"
+#include "PiecewisePng.h"
 
 #include <cmath>
 #include <utility>
@@ -41,11 +42,17 @@ juce::Image ditherNoise (float alphaScale)
         if (std::abs (scale - alphaScale) < 1.0e-6f)
             return image;
 
-    auto noise = juce::ImageFileFormat::loadFrom (BinaryResources::backgroundDitherNoise_png,
-                                                  (size_t) BinaryResources::backgroundDitherNoise_pngSize);
+    const auto* data = BinaryResources::backgroundDitherNoise_png;
+    const auto size = (size_t) BinaryResources::backgroundDitherNoise_pngSize;
+    auto noise = PiecewisePng::decode (data, size, alphaScale);
 
-    if (noise.isValid())
-        noise.multiplyAllAlphas (alphaScale);
+    if (! noise.isValid())
+    {
+        noise = juce::ImageFileFormat::loadFrom (data, size);
+
+        if (noise.isValid())
+            noise.multiplyAllAlphas (alphaScale);
+    }
 
     sDecoded.emplace_back (alphaScale, noise);
     return noise;

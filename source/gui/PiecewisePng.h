@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** A parallel decoder for 8-bit RGBA PNGs whose pixel data is written in pieces that can be
+    inflated independently (tools/artwork writes the editor's noise texture that way).
+
+    Such a PNG stays an ordinary PNG. A private ancillary chunk "zfLS" before its pixel data
+    lists the pieces: a big-endian 32-bit count, then per piece its first row and the offset of
+    its first byte in the zlib stream (the IDAT data joined). The stream was fully flushed at
+    each offset and the row there needs no row above it (filter type 0 or 1), so each piece is
+    inflated and unfiltered on its own. The threads that do it end before `decode` returns.
+*/
+namespace PiecewisePng
+{
+/** The picture as juce::ImageFileFormat::loadFrom reads it (premultiplied ARGB), with every
+    pixel's alpha then multiplied by `alphaScale` as juce::Image::multiplyAllAlphas does.
+    An invalid image when the data is not such a PNG or does not decode; the caller then
+    decodes it the framework's way. */
+juce::Image decode (const void* data, size_t size, float alphaScale);
+} // namespace PiecewisePng
