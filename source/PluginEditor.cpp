@@ -115,7 +115,19 @@ void TextDialog::buttonClicked (juce::Button* button)
 }
 
 //==============================================================================
+namespace
+{
+    constexpr float sNoiseAlphaScale = 0.02f;
+} // namespace
+
+// The decode ahead, a temporary of the delegating call, lives until the other constructor is done.
 BrimsoltAudioProcessorEditor::BrimsoltAudioProcessorEditor (BrimsoltAudioProcessor& processorToUse)
+    : BrimsoltAudioProcessorEditor (processorToUse, EditorPainting::DitherNoiseAhead (sNoiseAlphaScale))
+{
+}
+
+BrimsoltAudioProcessorEditor::BrimsoltAudioProcessorEditor (BrimsoltAudioProcessor& processorToUse,
+                                                            const EditorPainting::DitherNoiseAhead&)
     : CommonAudioProcessorEditor (processorToUse, j_config, BackgroundRendering::derivedEditor),
       licenceNoticesText (textFrom (BinaryResources::thirdpartynotice_txt, BinaryResources::thirdpartynotice_txtSize)),
       endUserAgreementText (textFrom (BinaryResources::enduseragreement_txt, BinaryResources::enduseragreement_txtSize)),
@@ -164,7 +176,7 @@ void BrimsoltAudioProcessorEditor::preRenderStaticBackground()
     const auto colour = [] (juce::uint32 argb) { return juce::Colour (argb); };
 
     BackgroundLayers::compose (backgroundImage, Layer { colour (0xffffbab8), 0.0f, colour (0xffe17e7e), 1200.0f },
-                               EditorPainting::ditherNoise (0.02f),
+                               EditorPainting::ditherNoise (sNoiseAlphaScale),
                                { Layer { colour (0x00fe4c46), 888.0f, colour (0x4cfe4c46), 1200.0f },
                                  Layer { colour (0x19ffffff), 0.0f, colour (0x00ffffff), 780.0f },
                                  Layer { colour (0x19ffffff), 0.0f, colour (0x00ffffff), 168.0f } });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommonPluginEditor.h"
+#include "EditorPainting.h"
 #include "PluginProcessor.h"
 
 #include <functional>
@@ -83,6 +84,9 @@ public:
     };
 
 private:
+    // The noise texture decodes on helper threads while the constructor builds everything else.
+    BrimsoltAudioProcessorEditor (BrimsoltAudioProcessor& processorToUse, const EditorPainting::DitherNoiseAhead&);
+
     std::unique_ptr<TextDialog> makeDialog (const juce::String& text);
     void setInformationMode (bool shouldShow);
     void openMakerWebAddress();

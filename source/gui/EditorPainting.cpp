@@ -4,6 +4,7 @@
 #include "PiecewisePng.h"
 
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -33,28 +34,79 @@ void fillVerticalGradient (juce::Graphics& g, juce::Colour top, float topY, juce
     g.fillRect (area);
 }
 
-juce::Image ditherNoise (float alphaScale)
+namespace
 {
     // Message thread only, like every editor.
-    static std::vector<std::pair<float, juce::Image>> sDecoded;
+    std::vector<std::pair<float, juce::Image>> sDecodedNoise;
 
-    for (const auto& [scale, image] : sDecoded)
-        if (std::abs (scale - alphaScale) < 1.0e-6f)
-            return image;
-
-    const auto* data = BinaryResources::backgroundDitherNoise_png;
-    const auto size = (size_t) BinaryResources::backgroundDitherNoise_pngSize;
-    auto noise = PiecewisePng::decode (data, size, alphaScale);
-
-    if (! noise.isValid())
+    struct NoiseDecode
     {
-        noise = juce::ImageFileFormat::loadFrom (data, size);
+        const DitherNoiseAhead* owner;
+        float alphaScale;
+        PiecewisePng::Decoding decoding;
+    };
 
-        if (noise.isValid())
-            noise.multiplyAllAlphas (alphaScale);
+    std::unique_ptr<NoiseDecode> sNoiseDecodeAhead;
+
+    const juce::Image* findDecodedNoise (float alphaScale)
+    {
+        for (const auto& [scale, image] : sDecodedNoise)
+            if (std::abs (scale - alphaScale) < 1.0e-6f)
+                return &image;
+
+        return nullptr;
     }
 
-    sDecoded.emplace_back (alphaScale, noise);
-    return noise;
+    const char* noiseData() { return BinaryResources::backgroundDitherNoise_png; }
+    size_t noiseSize() { return (size_t) BinaryResources::backgroundDitherNoise_pngSize; }
+
+    juce::Image finishNoiseDecode (float alphaScale)
+    {
+        juce::Image noise;
+
+        if (sNoiseDecodeAhead != nullptr && std::abs (sNoiseDecodeAhead->alphaScale - alphaScale) < 1.0e-6f)
+        {
+            noise = sNoiseDecodeAhead->decoding.finish();
+            sNoiseDecodeAhead.reset();
+        }
+        else
+        {
+            noise = PiecewisePng::decode (noiseData(), noiseSize(), alphaScale);
+        }
+
+        if (! noise.isValid())
+        {
+            noise = juce::ImageFileFormat::loadFrom (noiseData(), noiseSize());
+
+            if (noise.isValid())
+                noise.multiplyAllAlphas (alphaScale);
+        }
+
+        return noise;
+    }
+} // namespace
+
+juce::Image ditherNoise (float alphaScale)
+{
+    if (const auto* decoded = findDecodedNoise (alphaScale))
+        return *decoded;
+
+    sDecodedNoise.emplace_back (alphaScale, finishNoiseDecode (alphaScale));
+    return sDecodedNoise.back().second;
+}
+
+DitherNoiseAhead::DitherNoiseAhead (float alphaScale)
+{
+    if (sNoiseDecodeAhead != nullptr || findDecodedNoise (alphaScale) != nullptr)
+        return;
+
+    sNoiseDecodeAhead.reset (new NoiseDecode { this, alphaScale, { noiseData(), noiseSize(), alphaScale } });
+}
+
+DitherNoiseAhead::~DitherNoiseAhead()
+{
+    // A decode that nobody took is dropped; its helpers end here.
+    if (sNoiseDecodeAhead != nullptr && sNoiseDecodeAhead->owner == this)
+        sNoiseDecodeAhead.reset();
 }
 } // namespace EditorPainting

@@ -22,4 +22,19 @@ void fillVerticalGradient (juce::Graphics& g, juce::Colour top, float topY, juce
     everything else an editor does while it opens, so each scale is decoded once and kept
     for the life of the library (about 10 MB); callers only draw it, never into it. */
 juce::Image ditherNoise (float alphaScale);
+
+/** Decodes the noise picture for one alpha scale on helper threads while the message thread
+    builds the rest of an editor: the next ditherNoise (alphaScale) finishes the decode and
+    keeps its result. Nothing starts when that scale is decoded already or another decode is
+    under way. The helpers have ended when ditherNoise returns or this object is destroyed,
+    whichever comes first. Message thread only. */
+class DitherNoiseAhead
+{
+public:
+    explicit DitherNoiseAhead (float alphaScale);
+    ~DitherNoiseAhead();
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (DitherNoiseAhead)
+};
 } // namespace EditorPainting

@@ -2,8 +2,10 @@
 
 #include "ParallelWork.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace PiecewisePng
@@ -235,30 +237,65 @@ namespace
     }
 } // namespace
 
-juce::Image decode (const void* data, size_t size, float alphaScale)
+struct Decoding::Work
 {
     Layout layout;
+    juce::Image image;
+    std::unique_ptr<juce::Image::BitmapData> pixels;
+    float alphaScale = 1.0f;
+    std::vector<std::vector<uint8>> scratch;
+    std::atomic<bool> failed { false };
+    std::unique_ptr<ParallelWork::Batch> batch; // last, so that it ends before the rest
 
-    if (data == nullptr || ! readLayout (static_cast<const uint8*> (data), size, layout))
+    void decodePiece (int piece, int worker)
+    {
+        if (! failed && ! PiecewisePng::decodePiece (layout, (size_t) piece, *pixels, alphaScale, scratch[(size_t) worker]))
+            failed = true;
+    }
+};
+
+Decoding::Decoding (const void* data, size_t size, float alphaScale)
+{
+    auto work = std::make_unique<Work>();
+
+    if (data == nullptr || ! readLayout (static_cast<const uint8*> (data), size, work->layout))
+        return;
+
+    // Every pixel is written by the pieces, so the image needs no clearing.
+    work->image = juce::Image (juce::Image::ARGB, work->layout.width, work->layout.height, false);
+    work->image.getProperties()->set ("originalImageHadAlpha", true);
+    work->pixels = std::make_unique<juce::Image::BitmapData> (work->image, juce::Image::BitmapData::writeOnly);
+    work->alphaScale = alphaScale;
+
+    const auto numPieces = (int) work->layout.pieces.size();
+    work->scratch.resize ((size_t) ParallelWork::workerCount (numPieces));
+    work->batch = std::make_unique<ParallelWork::Batch> (numPieces, [w = work.get()] (int piece, int worker)
+    {
+        w->decodePiece (piece, worker);
+    });
+
+    pending = std::move (work);
+}
+
+Decoding::~Decoding()
+{
+    finish();
+}
+
+juce::Image Decoding::finish()
+{
+    if (pending == nullptr)
         return {};
 
-    // Every pixel is written below, so the image needs no clearing.
-    juce::Image image (juce::Image::ARGB, layout.width, layout.height, false);
-    image.getProperties()->set ("originalImageHadAlpha", true);
+    pending->batch->finish();
+    pending->pixels.reset();
+    const auto image = pending->failed ? juce::Image() : pending->image;
+    pending.reset();
+    return image;
+}
 
-    const auto numPieces = (int) layout.pieces.size();
-    std::vector<std::vector<uint8>> scratch ((size_t) ParallelWork::workerCount (numPieces));
-    std::atomic<bool> failed { false };
-    {
-        const juce::Image::BitmapData dest (image, juce::Image::BitmapData::writeOnly);
-
-        ParallelWork::forEach (numPieces, [&] (int piece, int worker)
-        {
-            if (! failed && ! decodePiece (layout, (size_t) piece, dest, alphaScale, scratch[(size_t) worker]))
-                failed = true;
-        });
-    }
-
-    return failed ? juce::Image() : image;
+juce::Image decode (const void* data, size_t size, float alphaScale)
+{
+    return Decoding (data, size, alphaScale).finish();
 }
 } // namespace PiecewisePng

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <memory>
+
 /** A parallel decoder for 8-bit RGBA PNGs whose pixel data is written in pieces that can be
     inflated independently (tools/artwork writes the editor's noise texture that way).
 
@@ -18,4 +20,24 @@ namespace PiecewisePng
     An invalid image when the data is not such a PNG or does not decode; the caller then
     decodes it the framework's way. */
 juce::Image decode (const void* data, size_t size, float alphaScale);
+
+/** A decode that runs while its owner does other work: the constructor starts the helper
+    threads, finish() (or the destructor) lets the calling thread decode what is left, waits
+    for the helpers and gives the picture as `decode` does. Construct and finish it on one
+    thread; the data must stay in place until it is finished. */
+class Decoding
+{
+public:
+    Decoding (const void* data, size_t size, float alphaScale);
+    ~Decoding();
+
+    /** The picture, or an invalid image as from `decode`; an invalid one on later calls. */
+    juce::Image finish();
+
+private:
+    struct Work;
+    std::unique_ptr<Work> pending;
+
+    JUCE_DECLARE_NON_COPYABLE (Decoding)
+};
 } // namespace PiecewisePng
