@@ -47,7 +47,7 @@ BENCHMARK (BM_EditorProductBackground)->Unit (benchmark::kMillisecond);
 namespace
 {
 // The first open in a process, each in a fresh process (BrimsoltFirstEditorOpen), which reports
-// the time that opening and closing took.
+// the time that opening took; closing the editor again is the counter close_ms.
 void BM_EditorFirstOpen (benchmark::State& state)
 {
     for (auto _ : state)
@@ -68,7 +68,9 @@ void BM_EditorFirstOpen (benchmark::State& state)
             return;
         }
 
-        state.SetIterationTime (output.getDoubleValue() / 1000.0);
+        const auto figures = juce::StringArray::fromTokens (output.trim(), false);
+        state.SetIterationTime (figures[0].getDoubleValue() / 1000.0);
+        state.counters["close_ms"] = figures[1].getDoubleValue();
     }
 }
 } // namespace

@@ -1,6 +1,6 @@
 // One first open of the editor in a fresh process, as a host does it: the framework is set up,
 // a processor is created, and its editor is created and closed again. Prints the milliseconds
-// that opening and closing took. BM_EditorFirstOpen runs it once per measurement.
+// that opening took, then those that closing took. BM_EditorFirstOpen runs it once per measurement.
 
 #include "PluginProcessor.h"
 
@@ -13,11 +13,15 @@ int main()
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     BrimsoltAudioProcessor processor;
 
-    const auto start = std::chrono::steady_clock::now();
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    editor.reset();
-    const auto end = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto milliseconds = [] (Clock::duration d) { return std::chrono::duration<double, std::milli> (d).count(); };
 
-    std::printf ("%.3f\n", std::chrono::duration<double, std::milli> (end - start).count());
+    const auto start = Clock::now();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    const auto opened = Clock::now();
+    editor.reset();
+    const auto closed = Clock::now();
+
+    std::printf ("%.3f %.3f\n", milliseconds (opened - start), milliseconds (closed - opened));
     return 0;
 }

@@ -141,15 +141,11 @@ namespace
         return piecesFitTheImage (layout);
     }
 
-    bool inflateExactly (const uint8* compressed, size_t compressedSize, uint8* dest, size_t destSize)
+    bool readExactly (juce::InputStream& in, uint8* dest, size_t size)
     {
-        juce::MemoryInputStream source (compressed, compressedSize, false);
-        juce::GZIPDecompressorInputStream inflater (&source, false, juce::GZIPDecompressorInputStream::deflateFormat);
-
-        for (size_t done = 0; done < destSize;)
+        for (size_t done = 0; done < size;)
         {
-            const auto wanted = (int) juce::jmin (destSize - done, (size_t) (1 << 30));
-            const auto got = inflater.read (dest + done, wanted);
+            const auto got = in.read (dest + done, (int) juce::jmin (size - done, (size_t) (1 << 30)));
 
             if (got <= 0)
                 return false;
@@ -157,8 +153,7 @@ namespace
             done += (size_t) got;
         }
 
-        uint8 beyond = 0;
-        return inflater.read (&beyond, 1) <= 0;
+        return true;
     }
 
     int paethPredictor (int left, int above, int aboveLeft)
@@ -205,35 +200,52 @@ namespace
         }
     }
 
+    // Inflates a few rows at a time into scratch space that stays in the cache, keeping the last
+    // row of each group for the filters of the next.
     bool decodePiece (const Layout& layout, size_t piece, const juce::Image::BitmapData& dest, float alphaScale,
                       std::vector<uint8>& scratch)
     {
-        const auto firstRow = layout.pieces[piece].firstRow;
-        const auto numRows = (size_t) (layout.endRow (piece) - firstRow);
+        constexpr int rowsAtOnce = 8;
+        const auto firstRow = layout.pieces[piece].firstRow, endRow = layout.endRow (piece);
         const auto rowBytes = layout.rowBytes();
-        scratch.resize (numRows * rowBytes);
+        scratch.resize ((size_t) (rowsAtOnce + 1) * rowBytes);
+        auto* previousRow = scratch.data();
+        auto* rows = scratch.data() + rowBytes;
 
         const auto offset = layout.pieces[piece].offset;
+        juce::MemoryInputStream source (layout.stream + offset, layout.endOffset (piece) - offset, false);
+        juce::GZIPDecompressorInputStream inflater (&source, false, juce::GZIPDecompressorInputStream::deflateFormat);
 
-        if (! inflateExactly (layout.stream + offset, layout.endOffset (piece) - offset, scratch.data(), scratch.size()))
-            return false;
+        const uint8* above = nullptr;
 
-        // Only the image's first row may look at a row above it that this piece does not hold.
-        if (firstRow > 0 && scratch[0] > 1)
-            return false;
-
-        for (size_t r = 0; r < numRows; ++r)
+        for (auto y = firstRow; y < endRow;)
         {
-            auto* row = scratch.data() + r * rowBytes;
-            const auto* above = r > 0 ? row - rowBytes + 1 : nullptr;
+            const auto numRows = juce::jmin (rowsAtOnce, endRow - y);
 
-            if (! unfilterRow (row[0], row + 1, above, rowBytes - 1))
+            if (! readExactly (inflater, rows, (size_t) numRows * rowBytes))
                 return false;
 
-            convertRow (row + 1, dest.getLinePointer (firstRow + (int) r), layout.width, dest.pixelStride, alphaScale);
+            // Only the image's first row may look at a row above it that this piece does not hold.
+            if (y == firstRow && firstRow > 0 && rows[0] > 1)
+                return false;
+
+            for (int r = 0; r < numRows; ++r, ++y)
+            {
+                auto* row = rows + (size_t) r * rowBytes;
+
+                if (! unfilterRow (row[0], row + 1, above, rowBytes - 1))
+                    return false;
+
+                convertRow (row + 1, dest.getLinePointer (y), layout.width, dest.pixelStride, alphaScale);
+                above = row + 1;
+            }
+
+            std::memcpy (previousRow, rows + (size_t) (numRows - 1) * rowBytes, rowBytes);
+            above = previousRow + 1;
         }
 
-        return true;
+        uint8 beyond = 0;
+        return inflater.read (&beyond, 1) <= 0;
     }
 } // namespace
 
