@@ -117,17 +117,69 @@ void TextDialog::buttonClicked (juce::Button* button)
 //==============================================================================
 namespace
 {
+    using Layer = BackgroundLayers::VerticalGradient;
+
     constexpr float sNoiseAlphaScale = 0.02f;
+    constexpr int sBackgroundWidth = 2 * CommonAudioProcessorEditor::editorWidth;
+    constexpr int sBackgroundHeight = 2 * CommonAudioProcessorEditor::editorHeight;
+
+    const Layer sBaseGradient { juce::Colour (0xffffbab8), 0.0f, juce::Colour (0xffe17e7e), 1200.0f };
+
+    const std::vector<Layer>& glowLayers()
+    {
+        static const std::vector<Layer> sGlows { { juce::Colour (0x00fe4c46), 888.0f, juce::Colour (0x4cfe4c46), 1200.0f },
+                                                 { juce::Colour (0x19ffffff), 0.0f, juce::Colour (0x00ffffff), 780.0f },
+                                                 { juce::Colour (0x19ffffff), 0.0f, juce::Colour (0x00ffffff), 168.0f } };
+        return sGlows;
+    }
+
+    // The layers set every pixel, so the image needs no clearing first.
+    juce::Image newBackgroundImage()
+    {
+        return juce::Image (juce::Image::ARGB, sBackgroundWidth, sBackgroundHeight, false);
+    }
 } // namespace
 
-// The decode ahead, a temporary of the delegating call, lives until the other constructor is done.
+// While the noise texture is decoded for the first time, each of its rows is composed with the
+// gradients into the background as soon as it is decoded; otherwise the layers are composed
+// when they are taken.
+struct BrimsoltAudioProcessorEditor::LayersAhead
+{
+    LayersAhead()
+    {
+        if (BackgroundLayers::RowComposer::canCompose (image))
+        {
+            composer = std::make_unique<BackgroundLayers::RowComposer> (image, sBaseGradient, glowLayers());
+            noiseAhead = std::make_unique<EditorPainting::DitherNoiseAhead> (
+                sNoiseAlphaScale, [c = composer.get()] (int y, const juce::PixelARGB* row, int width) { c->composeRow (y, row, width); });
+        }
+    }
+
+    juce::Image take()
+    {
+        const auto noise = EditorPainting::ditherNoise (sNoiseAlphaScale);
+
+        if (noiseAhead == nullptr || ! noiseAhead->deliveredEveryRow())
+        {
+            composer.reset();
+            BackgroundLayers::compose (image, sBaseGradient, noise, glowLayers());
+        }
+
+        return image;
+    }
+
+    juce::Image image = newBackgroundImage();
+    std::unique_ptr<BackgroundLayers::RowComposer> composer;
+    std::unique_ptr<EditorPainting::DitherNoiseAhead> noiseAhead;
+};
+
+// The layers ahead, a temporary of the delegating call, live until the other constructor is done.
 BrimsoltAudioProcessorEditor::BrimsoltAudioProcessorEditor (BrimsoltAudioProcessor& processorToUse)
-    : BrimsoltAudioProcessorEditor (processorToUse, EditorPainting::DitherNoiseAhead (sNoiseAlphaScale))
+    : BrimsoltAudioProcessorEditor (processorToUse, LayersAhead())
 {
 }
 
-BrimsoltAudioProcessorEditor::BrimsoltAudioProcessorEditor (BrimsoltAudioProcessor& processorToUse,
-                                                            const EditorPainting::DitherNoiseAhead&)
+BrimsoltAudioProcessorEditor::BrimsoltAudioProcessorEditor (BrimsoltAudioProcessor& processorToUse, LayersAhead&& layersAhead)
     : CommonAudioProcessorEditor (processorToUse, j_config, BackgroundRendering::derivedEditor),
       licenceNoticesText (textFrom (BinaryResources::thirdpartynotice_txt, BinaryResources::thirdpartynotice_txtSize)),
       endUserAgreementText (textFrom (BinaryResources::enduseragreement_txt, BinaryResources::enduseragreement_txtSize)),
@@ -152,7 +204,8 @@ BrimsoltAudioProcessorEditor::BrimsoltAudioProcessorEditor (BrimsoltAudioProcess
     licenceNoticesDialog = makeDialog (licenceNoticesText);
     endUserAgreementDialog = makeDialog (endUserAgreementText);
 
-    preRenderStaticBackground();
+    // What preRenderStaticBackground does, with the layers composed meanwhile.
+    setBackground (layersAhead.take());
 }
 
 BrimsoltAudioProcessorEditor::~BrimsoltAudioProcessorEditor() = default;
@@ -169,19 +222,22 @@ std::unique_ptr<TextDialog> BrimsoltAudioProcessorEditor::makeDialog (const juce
 //==============================================================================
 void BrimsoltAudioProcessorEditor::preRenderStaticBackground()
 {
-    // The layers set every pixel, so the image needs no clearing first.
-    backgroundImage = juce::Image (juce::Image::ARGB, 2 * editorWidth, 2 * editorHeight, false);
+    setBackground (composeLayers());
+}
 
-    using Layer = BackgroundLayers::VerticalGradient;
-    const auto colour = [] (juce::uint32 argb) { return juce::Colour (argb); };
+juce::Image BrimsoltAudioProcessorEditor::composeLayers()
+{
+    auto image = newBackgroundImage();
+    BackgroundLayers::compose (image, sBaseGradient, EditorPainting::ditherNoise (sNoiseAlphaScale), glowLayers());
+    return image;
+}
 
-    BackgroundLayers::compose (backgroundImage, Layer { colour (0xffffbab8), 0.0f, colour (0xffe17e7e), 1200.0f },
-                               EditorPainting::ditherNoise (sNoiseAlphaScale),
-                               { Layer { colour (0x00fe4c46), 888.0f, colour (0x4cfe4c46), 1200.0f },
-                                 Layer { colour (0x19ffffff), 0.0f, colour (0x00ffffff), 780.0f },
-                                 Layer { colour (0x19ffffff), 0.0f, colour (0x00ffffff), 168.0f } });
-
+// The artwork goes over the layers; the result becomes the background.
+void BrimsoltAudioProcessorEditor::setBackground (juce::Image layers)
+{
+    backgroundImage = std::move (layers);
     juce::Graphics g (backgroundImage);
+
     drawPicture (g, titleImage.get(), 52.0f, 52.0f, 1.0f);
     drawPicture (g, iconsImage.get(), 210.0f, 968.0f, 1.0f);
     drawPicture (g, labelsImage.get(), 210.0f, 1058.0f, 1.0f);

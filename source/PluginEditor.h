@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CommonPluginEditor.h"
-#include "EditorPainting.h"
 #include "PluginProcessor.h"
 
 #include <functional>
@@ -84,8 +83,13 @@ public:
     };
 
 private:
-    // The noise texture decodes on helper threads while the constructor builds everything else.
-    BrimsoltAudioProcessorEditor (BrimsoltAudioProcessor& processorToUse, const EditorPainting::DitherNoiseAhead&);
+    // The background's layers below the artwork, composed on helper threads while the
+    // constructor builds everything else.
+    struct LayersAhead;
+    BrimsoltAudioProcessorEditor (BrimsoltAudioProcessor& processorToUse, LayersAhead&& layersAhead);
+
+    static juce::Image composeLayers();
+    void setBackground (juce::Image layers);
 
     std::unique_ptr<TextDialog> makeDialog (const juce::String& text);
     void setInformationMode (bool shouldShow);

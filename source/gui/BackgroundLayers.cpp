@@ -3,6 +3,8 @@
 #include "EditorPainting.h"
 #include "ParallelWork.h"
 
+#include <memory>
+
 namespace BackgroundLayers
 {
 namespace
@@ -50,79 +52,84 @@ namespace
         return colours;
     }
 
-    struct RowColours
-    {
-        std::vector<juce::PixelARGB> base;
-        std::vector<std::vector<juce::PixelARGB>> glows;
-    };
-
-    // A fully transparent colour leaves a pixel as it is, so only the others are blended.
-    void composeRow (juce::PixelARGB* dest, int width, int y, const RowColours& colours,
-                     const juce::Image::BitmapData* noise)
-    {
-        const auto baseColour = colours.base[(size_t) y];
-        juce::PixelARGB glows[8];
-        int numGlows = 0;
-
-        for (const auto& glow : colours.glows)
-            if (glow[(size_t) y].getNativeARGB() != 0)
-                glows[numGlows++] = glow[(size_t) y];
-
-        const auto* noiseRow = noise != nullptr && y < noise->height
-                                   ? reinterpret_cast<const juce::PixelARGB*> (noise->getLinePointer (y)) : nullptr;
-        const auto noiseWidth = noiseRow != nullptr ? juce::jmin (width, noise->width) : 0;
-
-        for (int x = 0; x < width; ++x)
-        {
-            auto pixel = baseColour;
-
-            if (x < noiseWidth)
-                pixel.blend (noiseRow[x]);
-
-            for (int i = 0; i < numGlows; ++i)
-                pixel.blend (glows[i]);
-
-            dest[x] = pixel;
-        }
-    }
-
-    void composeRows (juce::Image& image, const VerticalGradient& base, const juce::Image& noise,
-                      const std::vector<VerticalGradient>& glows)
-    {
-        const auto width = image.getWidth(), height = image.getHeight();
-
-        RowColours colours { rowColours (base, height), {} };
-
-        for (const auto& glow : glows)
-            colours.glows.push_back (rowColours (glow, height));
-
-        const juce::Image::BitmapData dest (image, juce::Image::BitmapData::writeOnly);
-        std::unique_ptr<juce::Image::BitmapData> noisePixels;
-
-        if (noise.isValid())
-            noisePixels = std::make_unique<juce::Image::BitmapData> (noise, juce::Image::BitmapData::readOnly);
-
-        constexpr int rowsPerBand = 40;
-        const auto numBands = (height + rowsPerBand - 1) / rowsPerBand;
-
-        ParallelWork::forEach (numBands, [&] (int band, int)
-        {
-            const auto end = juce::jmin (height, (band + 1) * rowsPerBand);
-
-            for (auto y = band * rowsPerBand; y < end; ++y)
-                composeRow (reinterpret_cast<juce::PixelARGB*> (dest.getLinePointer (y)), width, y, colours, noisePixels.get());
-        });
-    }
 } // namespace
 
 void compose (juce::Image& image, const VerticalGradient& base, const juce::Image& noise,
               const std::vector<VerticalGradient>& glows)
 {
-    const auto noiseFits = ! noise.isValid() || isSoftwareArgb (noise);
-
-    if (isSoftwareArgb (image) && noiseFits && glows.size() <= 8)
-        composeRows (image, base, noise, glows);
-    else
+    if (! RowComposer::canCompose (image) || (noise.isValid() && ! isSoftwareArgb (noise)) || glows.size() > 8)
+    {
         drawLayers (image, base, noise, glows);
+        return;
+    }
+
+    const RowComposer composer (image, base, glows);
+    std::unique_ptr<juce::Image::BitmapData> noisePixels;
+
+    if (noise.isValid())
+        noisePixels = std::make_unique<juce::Image::BitmapData> (noise, juce::Image::BitmapData::readOnly);
+
+    const auto noiseRow = [&noisePixels] (int y)
+    {
+        return noisePixels != nullptr && y < noisePixels->height
+                   ? reinterpret_cast<const juce::PixelARGB*> (noisePixels->getLinePointer (y)) : nullptr;
+    };
+
+    constexpr int rowsPerBand = 40;
+    const auto height = image.getHeight();
+    const auto noiseWidth = noisePixels != nullptr ? noisePixels->width : 0;
+
+    ParallelWork::forEach ((height + rowsPerBand - 1) / rowsPerBand, [&] (int band, int)
+    {
+        for (auto y = band * rowsPerBand; y < juce::jmin (height, (band + 1) * rowsPerBand); ++y)
+            composer.composeRow (y, noiseRow (y), noiseWidth);
+    });
+}
+
+//==============================================================================
+bool RowComposer::canCompose (const juce::Image& image)
+{
+    return isSoftwareArgb (image);
+}
+
+RowComposer::RowComposer (juce::Image& image, const VerticalGradient& base, const std::vector<VerticalGradient>& glows)
+    : width (image.getWidth()),
+      pixels (image, juce::Image::BitmapData::writeOnly),
+      baseColours (rowColours (base, image.getHeight()))
+{
+    jassert (canCompose (image) && glows.size() <= 8);
+
+    for (const auto& glow : glows)
+        glowColours.push_back (rowColours (glow, image.getHeight()));
+}
+
+RowComposer::~RowComposer() = default;
+
+// A fully transparent colour leaves a pixel as it is, so only the others are blended.
+void RowComposer::composeRow (int y, const juce::PixelARGB* noiseRow, int noiseWidth) const
+{
+    const auto baseColour = baseColours[(size_t) y];
+    juce::PixelARGB glows[8];
+    int numGlows = 0;
+
+    for (const auto& glow : glowColours)
+        if (glow[(size_t) y].getNativeARGB() != 0 && numGlows < 8)
+            glows[numGlows++] = glow[(size_t) y];
+
+    auto* dest = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
+    const auto numNoisy = noiseRow != nullptr ? juce::jmin (width, noiseWidth) : 0;
+
+    for (int x = 0; x < width; ++x)
+    {
+        auto pixel = baseColour;
+
+        if (x < numNoisy)
+            pixel.blend (noiseRow[x]);
+
+        for (int i = 0; i < numGlows; ++i)
+            pixel.blend (glows[i]);
+
+        dest[x] = pixel;
+    }
 }
 } // namespace BackgroundLayers

@@ -28,4 +28,29 @@ struct VerticalGradient
     this returns. Other images are drawn layer by layer. */
 void compose (juce::Image& image, const VerticalGradient& base, const juce::Image& noise,
               const std::vector<VerticalGradient>& glows);
+
+/** The row-by-row way of compose, for a caller that has the noise one row at a time (while it
+    decodes). Made on the message thread, which renders the layers' row colours; composeRow
+    may then run on any thread, each row on one thread only. */
+class RowComposer
+{
+public:
+    /** Whether `image` can be composed row by row (a software ARGB image). */
+    static bool canCompose (const juce::Image& image);
+
+    RowComposer (juce::Image& image, const VerticalGradient& base, const std::vector<VerticalGradient>& glows);
+    ~RowComposer();
+
+    /** Sets row y of the image from the layers, with `noiseRow` (noiseWidth pixels, or null for
+        no noise in this row) drawn over the base. */
+    void composeRow (int y, const juce::PixelARGB* noiseRow, int noiseWidth) const;
+
+private:
+    const int width;
+    juce::Image::BitmapData pixels;
+    std::vector<juce::PixelARGB> baseColours;
+    std::vector<std::vector<juce::PixelARGB>> glowColours;
+
+    JUCE_DECLARE_NON_COPYABLE (RowComposer)
+};
 } // namespace BackgroundLayers

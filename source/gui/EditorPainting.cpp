@@ -41,7 +41,7 @@ namespace
 
     struct NoiseDecode
     {
-        const DitherNoiseAhead* owner;
+        DitherNoiseAhead* owner;
         float alphaScale;
         PiecewisePng::Decoding decoding;
     };
@@ -60,13 +60,15 @@ namespace
     const char* noiseData() { return BinaryResources::backgroundDitherNoise_png; }
     size_t noiseSize() { return (size_t) BinaryResources::backgroundDitherNoise_pngSize; }
 
-    juce::Image finishNoiseDecode (float alphaScale)
+    // Whether the decode ahead saw every row, for its owner.
+    juce::Image finishNoiseDecode (float alphaScale, bool& everyRowDelivered)
     {
         juce::Image noise;
 
         if (sNoiseDecodeAhead != nullptr && std::abs (sNoiseDecodeAhead->alphaScale - alphaScale) < 1.0e-6f)
         {
             noise = sNoiseDecodeAhead->decoding.finish();
+            everyRowDelivered = noise.isValid();
             sNoiseDecodeAhead.reset();
         }
         else
@@ -91,16 +93,22 @@ juce::Image ditherNoise (float alphaScale)
     if (const auto* decoded = findDecodedNoise (alphaScale))
         return *decoded;
 
-    sDecodedNoise.emplace_back (alphaScale, finishNoiseDecode (alphaScale));
+    bool everyRowDelivered = false;
+    auto* owner = sNoiseDecodeAhead != nullptr ? sNoiseDecodeAhead->owner : nullptr;
+    sDecodedNoise.emplace_back (alphaScale, finishNoiseDecode (alphaScale, everyRowDelivered));
+
+    if (owner != nullptr && everyRowDelivered)
+        owner->everyRowDelivered = true;
+
     return sDecodedNoise.back().second;
 }
 
-DitherNoiseAhead::DitherNoiseAhead (float alphaScale)
+DitherNoiseAhead::DitherNoiseAhead (float alphaScale, PiecewisePng::Decoding::RowObserver onRowDecoded)
 {
     if (sNoiseDecodeAhead != nullptr || findDecodedNoise (alphaScale) != nullptr)
         return;
 
-    sNoiseDecodeAhead.reset (new NoiseDecode { this, alphaScale, { noiseData(), noiseSize(), alphaScale } });
+    sNoiseDecodeAhead.reset (new NoiseDecode { this, alphaScale, { noiseData(), noiseSize(), alphaScale, std::move (onRowDecoded) } });
 }
 
 DitherNoiseAhead::~DitherNoiseAhead()

@@ -203,7 +203,7 @@ namespace
     // Inflates a few rows at a time into scratch space that stays in the cache, keeping the last
     // row of each group for the filters of the next.
     bool decodePiece (const Layout& layout, size_t piece, const juce::Image::BitmapData& dest, float alphaScale,
-                      std::vector<uint8>& scratch)
+                      std::vector<uint8>& scratch, const Decoding::RowObserver& onRowDecoded)
     {
         constexpr int rowsAtOnce = 8;
         const auto firstRow = layout.pieces[piece].firstRow, endRow = layout.endRow (piece);
@@ -236,8 +236,12 @@ namespace
                 if (! unfilterRow (row[0], row + 1, above, rowBytes - 1))
                     return false;
 
-                convertRow (row + 1, dest.getLinePointer (y), layout.width, dest.pixelStride, alphaScale);
+                auto* pixels = dest.getLinePointer (y);
+                convertRow (row + 1, pixels, layout.width, dest.pixelStride, alphaScale);
                 above = row + 1;
+
+                if (onRowDecoded != nullptr)
+                    onRowDecoded (y, reinterpret_cast<const juce::PixelARGB*> (pixels), layout.width);
             }
 
             std::memcpy (previousRow, rows + (size_t) (numRows - 1) * rowBytes, rowBytes);
@@ -255,18 +259,20 @@ struct Decoding::Work
     juce::Image image;
     std::unique_ptr<juce::Image::BitmapData> pixels;
     float alphaScale = 1.0f;
+    RowObserver onRowDecoded;
     std::vector<std::vector<uint8>> scratch;
     std::atomic<bool> failed { false };
     std::unique_ptr<ParallelWork::Batch> batch; // last, so that it ends before the rest
 
     void decodePiece (int piece, int worker)
     {
-        if (! failed && ! PiecewisePng::decodePiece (layout, (size_t) piece, *pixels, alphaScale, scratch[(size_t) worker]))
+        if (! failed && ! PiecewisePng::decodePiece (layout, (size_t) piece, *pixels, alphaScale, scratch[(size_t) worker],
+                                                    onRowDecoded))
             failed = true;
     }
 };
 
-Decoding::Decoding (const void* data, size_t size, float alphaScale)
+Decoding::Decoding (const void* data, size_t size, float alphaScale, RowObserver onRowDecoded)
 {
     auto work = std::make_unique<Work>();
 
@@ -278,6 +284,7 @@ Decoding::Decoding (const void* data, size_t size, float alphaScale)
     work->image.getProperties()->set ("originalImageHadAlpha", true);
     work->pixels = std::make_unique<juce::Image::BitmapData> (work->image, juce::Image::BitmapData::writeOnly);
     work->alphaScale = alphaScale;
+    work->onRowDecoded = std::move (onRowDecoded);
 
     const auto numPieces = (int) work->layout.pieces.size();
     work->scratch.resize ((size_t) ParallelWork::workerCount (numPieces));

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <memory>
 
 /** A parallel decoder for 8-bit RGBA PNGs whose pixel data is written in pieces that can be
@@ -28,7 +29,10 @@ juce::Image decode (const void* data, size_t size, float alphaScale);
 class Decoding
 {
 public:
-    Decoding (const void* data, size_t size, float alphaScale);
+    /** Called on the decoding threads with each finished row of the picture, each row once. */
+    using RowObserver = std::function<void (int row, const juce::PixelARGB* pixels, int width)>;
+
+    Decoding (const void* data, size_t size, float alphaScale, RowObserver onRowDecoded = {});
     ~Decoding();
 
     /** The picture, or an invalid image as from `decode`; an invalid one on later calls. */
