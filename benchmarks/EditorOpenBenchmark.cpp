@@ -47,7 +47,9 @@ BENCHMARK (BM_EditorProductBackground)->Unit (benchmark::kMillisecond);
 namespace
 {
 // The first open in a process, each in a fresh process (BrimsoltFirstEditorOpen), which reports
-// the time that opening took; closing the editor again is the counter close_ms.
+// the time that opening took; closing the editor again is the counter close_ms. Under Xvfb start
+// the server with -noreset: otherwise it resets whenever its last client leaves, and each fresh
+// process waits for that (some 40 ms) when it connects.
 void BM_EditorFirstOpen (benchmark::State& state)
 {
     for (auto _ : state)
