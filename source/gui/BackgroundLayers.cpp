@@ -51,7 +51,6 @@ namespace
 
         return colours;
     }
-
 } // namespace
 
 void compose (juce::Image& image, const VerticalGradient& base, const juce::Image& noise,
