@@ -24,10 +24,16 @@ namespace
     // "Arial" where it is installed, otherwise the framework's sans-serif: JUCE 8 finds no glyphs
     // for text with spaces in a typeface that is missing (the usual case on Linux) and crashes.
     // JUCE 7 draws a missing typeface's text in its fallback typeface, and its dialogs keep that look.
+    // Listing the installed typefaces is slow, so both dialogs of every editor share one answer.
     juce::String dialogTypefaceName()
     {
-        const juce::String preferred ("Arial");
-        return juce::Font::findAllTypefaceNames().contains (preferred) ? preferred : juce::Font::getDefaultSansSerifFontName();
+        static const auto sName = []
+        {
+            const juce::String preferred ("Arial");
+            return juce::Font::findAllTypefaceNames().contains (preferred) ? preferred : juce::Font::getDefaultSansSerifFontName();
+        }();
+
+        return sName;
     }
    #endif
 
