@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "BackgroundLayers.h"
 #include "BinaryResources.h"
 #include "EditorPainting.h"
 
@@ -23,10 +24,16 @@ namespace
     // "Arial" where it is installed, otherwise the framework's sans-serif: JUCE 8 finds no glyphs
     // for text with spaces in a typeface that is missing (the usual case on Linux) and crashes.
     // JUCE 7 draws a missing typeface's text in its fallback typeface, and its dialogs keep that look.
+    // Listing the installed typefaces is slow, so both dialogs of every editor share one answer.
     juce::String dialogTypefaceName()
     {
-        const juce::String preferred ("Arial");
-        return juce::Font::findAllTypefaceNames().contains (preferred) ? preferred : juce::Font::getDefaultSansSerifFontName();
+        static const auto sName = []
+        {
+            const juce::String preferred ("Arial");
+            return juce::Font::findAllTypefaceNames().contains (preferred) ? preferred : juce::Font::getDefaultSansSerifFontName();
+        }();
+
+        return sName;
     }
    #endif
 
@@ -114,7 +121,71 @@ void TextDialog::buttonClicked (juce::Button* button)
 }
 
 //==============================================================================
+namespace
+{
+    using Layer = BackgroundLayers::VerticalGradient;
+
+    constexpr float sNoiseAlphaScale = 0.02f;
+    constexpr int sBackgroundWidth = 2 * CommonAudioProcessorEditor::editorWidth;
+    constexpr int sBackgroundHeight = 2 * CommonAudioProcessorEditor::editorHeight;
+
+    const Layer sBaseGradient { juce::Colour (0xffffbab8), 0.0f, juce::Colour (0xffe17e7e), 1200.0f };
+
+    const std::vector<Layer>& glowLayers()
+    {
+        static const std::vector<Layer> sGlows { { juce::Colour (0x00fe4c46), 888.0f, juce::Colour (0x4cfe4c46), 1200.0f },
+                                                 { juce::Colour (0x19ffffff), 0.0f, juce::Colour (0x00ffffff), 780.0f },
+                                                 { juce::Colour (0x19ffffff), 0.0f, juce::Colour (0x00ffffff), 168.0f } };
+        return sGlows;
+    }
+
+    // The layers set every pixel, so the image needs no clearing first.
+    juce::Image newBackgroundImage()
+    {
+        return juce::Image (juce::Image::ARGB, sBackgroundWidth, sBackgroundHeight, false);
+    }
+} // namespace
+
+// While the noise texture is decoded for the first time, each of its rows is composed with the
+// gradients into the background as soon as it is decoded; otherwise the layers are composed
+// when they are taken.
+struct BrimsoltAudioProcessorEditor::LayersAhead
+{
+    LayersAhead()
+    {
+        if (BackgroundLayers::RowComposer::canCompose (image))
+        {
+            composer = std::make_unique<BackgroundLayers::RowComposer> (image, sBaseGradient, glowLayers());
+            noiseAhead = std::make_unique<EditorPainting::DitherNoiseAhead> (
+                sNoiseAlphaScale, [c = composer.get()] (int y, const juce::PixelARGB* row, int width) { c->composeRow (y, row, width); });
+        }
+    }
+
+    juce::Image take()
+    {
+        const auto noise = EditorPainting::ditherNoise (sNoiseAlphaScale);
+
+        if (noiseAhead == nullptr || ! noiseAhead->deliveredEveryRow())
+        {
+            composer.reset();
+            BackgroundLayers::compose (image, sBaseGradient, noise, glowLayers());
+        }
+
+        return image;
+    }
+
+    juce::Image image = newBackgroundImage();
+    std::unique_ptr<BackgroundLayers::RowComposer> composer;
+    std::unique_ptr<EditorPainting::DitherNoiseAhead> noiseAhead;
+};
+
+// The layers ahead, a temporary of the delegating call, live until the other constructor is done.
 BrimsoltAudioProcessorEditor::BrimsoltAudioProcessorEditor (BrimsoltAudioProcessor& processorToUse)
+    : BrimsoltAudioProcessorEditor (processorToUse, LayersAhead())
+{
+}
+
+BrimsoltAudioProcessorEditor::BrimsoltAudioProcessorEditor (BrimsoltAudioProcessor& processorToUse, LayersAhead&& layersAhead)
     : CommonAudioProcessorEditor (processorToUse, j_config, BackgroundRendering::derivedEditor),
       licenceNoticesText (textFrom (BinaryResources::thirdpartynotice_txt, BinaryResources::thirdpartynotice_txtSize)),
       endUserAgreementText (textFrom (BinaryResources::enduseragreement_txt, BinaryResources::enduseragreement_txtSize)),
@@ -139,7 +210,8 @@ BrimsoltAudioProcessorEditor::BrimsoltAudioProcessorEditor (BrimsoltAudioProcess
     licenceNoticesDialog = makeDialog (licenceNoticesText);
     endUserAgreementDialog = makeDialog (endUserAgreementText);
 
-    preRenderStaticBackground();
+    // What preRenderStaticBackground does, with the layers composed meanwhile.
+    setBackground (layersAhead.take());
 }
 
 BrimsoltAudioProcessorEditor::~BrimsoltAudioProcessorEditor() = default;
@@ -156,23 +228,21 @@ std::unique_ptr<TextDialog> BrimsoltAudioProcessorEditor::makeDialog (const juce
 //==============================================================================
 void BrimsoltAudioProcessorEditor::preRenderStaticBackground()
 {
-    backgroundImage = juce::Image (juce::Image::ARGB, 2 * editorWidth, 2 * editorHeight, true);
+    setBackground (composeLayers());
+}
+
+juce::Image BrimsoltAudioProcessorEditor::composeLayers()
+{
+    auto image = newBackgroundImage();
+    BackgroundLayers::compose (image, sBaseGradient, EditorPainting::ditherNoise (sNoiseAlphaScale), glowLayers());
+    return image;
+}
+
+// The artwork goes over the layers; the result becomes the background.
+void BrimsoltAudioProcessorEditor::setBackground (juce::Image layers)
+{
+    backgroundImage = std::move (layers);
     juce::Graphics g (backgroundImage);
-
-    // Every layer covers the whole image.
-    const auto fillLayer = [&g, area = backgroundImage.getBounds()] (juce::uint32 top, float topY, juce::uint32 bottom, float bottomY)
-    {
-        EditorPainting::fillVerticalGradient (g, juce::Colour (top), topY, juce::Colour (bottom), bottomY, area);
-    };
-
-    fillLayer (0xffffbab8, 0.0f, 0xffe17e7e, 1200.0f);
-
-    if (const auto noise = EditorPainting::ditherNoise (0.02f); noise.isValid() && ! g.isClipEmpty())
-        g.drawImageAt (noise, 0, 0);
-
-    fillLayer (0x00fe4c46, 888.0f, 0x4cfe4c46, 1200.0f);
-    fillLayer (0x19ffffff, 0.0f, 0x00ffffff, 780.0f);
-    fillLayer (0x19ffffff, 0.0f, 0x00ffffff, 168.0f);
 
     drawPicture (g, titleImage.get(), 52.0f, 52.0f, 1.0f);
     drawPicture (g, iconsImage.get(), 210.0f, 968.0f, 1.0f);

@@ -83,6 +83,14 @@ public:
     };
 
 private:
+    // The background's layers below the artwork, composed on helper threads while the
+    // constructor builds everything else.
+    struct LayersAhead;
+    BrimsoltAudioProcessorEditor (BrimsoltAudioProcessor& processorToUse, LayersAhead&& layersAhead);
+
+    static juce::Image composeLayers();
+    void setBackground (juce::Image layers);
+
     std::unique_ptr<TextDialog> makeDialog (const juce::String& text);
     void setInformationMode (bool shouldShow);
     void openMakerWebAddress();

@@ -1,5 +1,6 @@
 #include "CommonPluginEditor.h"
 
+#include "BackgroundLayers.h"
 #include "EditorPainting.h"
 
 //==============================================================================
@@ -165,7 +166,6 @@ namespace
        #endif
     }
 
-    using EditorPainting::fillVerticalGradient;
     using EditorPainting::pictureFrom;
 } // namespace
 
@@ -304,23 +304,18 @@ void CommonAudioProcessorEditor::resized()
 
 void CommonAudioProcessorEditor::preRenderStaticBackground()
 {
-    const juce::Rectangle<int> area (0, 0, editorWidth, editorHeight);
+    // The layers set every pixel, so the image needs no clearing first.
+    backgroundImage = juce::Image (juce::Image::ARGB, editorWidth, editorHeight, false);
 
-    backgroundImage = juce::Image (juce::Image::ARGB, editorWidth, editorHeight, true);
-    juce::Graphics g (backgroundImage);
-
-    fillVerticalGradient (g, config.backgroundTopColour, 0.0f, config.backgroundBottomColour, 600.0f, area);
-
-    if (const auto noise = EditorPainting::ditherNoise (0.05f); noise.isValid())
-        g.drawImageAt (noise, 0, 0);
-
-    // Only the colours' red, green and blue count; the alphas are the glows' own.
+    // Only the glow colours' red, green and blue count; the alphas are the glows' own.
     const auto bottomGlow = config.backgroundBottomGlowColour;
-    fillVerticalGradient (g, bottomGlow.withAlpha ((juce::uint8) 0), 444.0f, bottomGlow.withAlpha ((juce::uint8) 76), 600.0f, area);
-
     const auto topGlow = config.backgroundTopGlowColour;
-    fillVerticalGradient (g, topGlow.withAlpha ((juce::uint8) 26), 0.0f, topGlow.withAlpha ((juce::uint8) 0), 390.0f, area);
-
     const auto edgeGlow = config.backgroundTopEdgeGlowColour;
-    fillVerticalGradient (g, edgeGlow.withAlpha ((juce::uint8) 26), 0.0f, edgeGlow.withAlpha ((juce::uint8) 0), 84.0f, area);
+
+    using Layer = BackgroundLayers::VerticalGradient;
+    BackgroundLayers::compose (backgroundImage, Layer { config.backgroundTopColour, 0.0f, config.backgroundBottomColour, 600.0f },
+                               EditorPainting::ditherNoise (0.05f),
+                               { Layer { bottomGlow.withAlpha ((juce::uint8) 0), 444.0f, bottomGlow.withAlpha ((juce::uint8) 76), 600.0f },
+                                 Layer { topGlow.withAlpha ((juce::uint8) 26), 0.0f, topGlow.withAlpha ((juce::uint8) 0), 390.0f },
+                                 Layer { edgeGlow.withAlpha ((juce::uint8) 26), 0.0f, edgeGlow.withAlpha ((juce::uint8) 0), 84.0f } });
 }

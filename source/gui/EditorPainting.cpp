@@ -1,8 +1,10 @@
 #include "EditorPainting.h"
 
 #include "BinaryResources.h"
+#include "PiecewisePng.h"
 
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -32,22 +34,87 @@ void fillVerticalGradient (juce::Graphics& g, juce::Colour top, float topY, juce
     g.fillRect (area);
 }
 
-juce::Image ditherNoise (float alphaScale)
+namespace
 {
     // Message thread only, like every editor.
-    static std::vector<std::pair<float, juce::Image>> sDecoded;
+    std::vector<std::pair<float, juce::Image>> sDecodedNoise;
 
-    for (const auto& [scale, image] : sDecoded)
-        if (std::abs (scale - alphaScale) < 1.0e-6f)
-            return image;
+    struct NoiseDecode
+    {
+        DitherNoiseAhead* owner;
+        float alphaScale;
+        PiecewisePng::Decoding decoding;
+    };
 
-    auto noise = juce::ImageFileFormat::loadFrom (BinaryResources::backgroundDitherNoise_png,
-                                                  (size_t) BinaryResources::backgroundDitherNoise_pngSize);
+    std::unique_ptr<NoiseDecode> sNoiseDecodeAhead;
 
-    if (noise.isValid())
-        noise.multiplyAllAlphas (alphaScale);
+    const juce::Image* findDecodedNoise (float alphaScale)
+    {
+        for (const auto& [scale, image] : sDecodedNoise)
+            if (std::abs (scale - alphaScale) < 1.0e-6f)
+                return &image;
 
-    sDecoded.emplace_back (alphaScale, noise);
-    return noise;
+        return nullptr;
+    }
+
+    const char* noiseData() { return BinaryResources::backgroundDitherNoise_png; }
+    size_t noiseSize() { return (size_t) BinaryResources::backgroundDitherNoise_pngSize; }
+
+    // Whether the decode ahead saw every row, for its owner.
+    juce::Image finishNoiseDecode (float alphaScale, bool& everyRowDelivered)
+    {
+        juce::Image noise;
+
+        if (sNoiseDecodeAhead != nullptr && std::abs (sNoiseDecodeAhead->alphaScale - alphaScale) < 1.0e-6f)
+        {
+            noise = sNoiseDecodeAhead->decoding.finish();
+            everyRowDelivered = noise.isValid();
+            sNoiseDecodeAhead.reset();
+        }
+        else
+        {
+            noise = PiecewisePng::decode (noiseData(), noiseSize(), alphaScale);
+        }
+
+        if (! noise.isValid())
+        {
+            noise = juce::ImageFileFormat::loadFrom (noiseData(), noiseSize());
+
+            if (noise.isValid())
+                noise.multiplyAllAlphas (alphaScale);
+        }
+
+        return noise;
+    }
+} // namespace
+
+juce::Image ditherNoise (float alphaScale)
+{
+    if (const auto* decoded = findDecodedNoise (alphaScale))
+        return *decoded;
+
+    bool everyRowDelivered = false;
+    auto* owner = sNoiseDecodeAhead != nullptr ? sNoiseDecodeAhead->owner : nullptr;
+    sDecodedNoise.emplace_back (alphaScale, finishNoiseDecode (alphaScale, everyRowDelivered));
+
+    if (owner != nullptr && everyRowDelivered)
+        owner->everyRowDelivered = true;
+
+    return sDecodedNoise.back().second;
+}
+
+DitherNoiseAhead::DitherNoiseAhead (float alphaScale, PiecewisePng::Decoding::RowObserver onRowDecoded)
+{
+    if (sNoiseDecodeAhead != nullptr || findDecodedNoise (alphaScale) != nullptr)
+        return;
+
+    sNoiseDecodeAhead.reset (new NoiseDecode { this, alphaScale, { noiseData(), noiseSize(), alphaScale, std::move (onRowDecoded) } });
+}
+
+DitherNoiseAhead::~DitherNoiseAhead()
+{
+    // A decode that nobody took is dropped; its helpers end here.
+    if (sNoiseDecodeAhead != nullptr && sNoiseDecodeAhead->owner == this)
+        sNoiseDecodeAhead.reset();
 }
 } // namespace EditorPainting

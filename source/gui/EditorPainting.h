@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PiecewisePng.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -22,4 +24,27 @@ void fillVerticalGradient (juce::Graphics& g, juce::Colour top, float topY, juce
     everything else an editor does while it opens, so each scale is decoded once and kept
     for the life of the library (about 10 MB); callers only draw it, never into it. */
 juce::Image ditherNoise (float alphaScale);
+
+/** Decodes the noise picture for one alpha scale on helper threads while the message thread
+    builds the rest of an editor: the next ditherNoise (alphaScale) finishes the decode and
+    keeps its result. Nothing starts when that scale is decoded already or another decode is
+    under way. The helpers have ended when ditherNoise returns or this object is destroyed,
+    whichever comes first. Message thread only.
+
+    `onRowDecoded`, if given, sees each row of the picture as it is decoded, on the helper
+    threads; deliveredEveryRow() tells, once ditherNoise has returned, whether it saw them all. */
+class DitherNoiseAhead
+{
+public:
+    explicit DitherNoiseAhead (float alphaScale, PiecewisePng::Decoding::RowObserver onRowDecoded = {});
+    ~DitherNoiseAhead();
+
+    bool deliveredEveryRow() const noexcept { return everyRowDelivered; }
+
+private:
+    friend juce::Image ditherNoise (float);
+    bool everyRowDelivered = false;
+
+    JUCE_DECLARE_NON_COPYABLE (DitherNoiseAhead)
+};
 } // namespace EditorPainting

@@ -13,3 +13,10 @@ set_tests_properties(BinauralThreads PROPERTIES
     LABELS tsan
     TIMEOUT 600
     ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${CMAKE_CURRENT_SOURCE_DIR}/threads/tsan.supp")
+
+# In a process of its own: the first editor there decodes the noise texture on helper threads.
+add_test(NAME EditorBackgroundThreads COMMAND BrimsoltThreadTests --gtest_filter=EditorBackgroundThreads.*)
+set_tests_properties(EditorBackgroundThreads PROPERTIES
+    LABELS tsan
+    TIMEOUT 600
+    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${CMAKE_CURRENT_SOURCE_DIR}/threads/tsan.supp")

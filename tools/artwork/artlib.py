@@ -266,13 +266,52 @@ class Svg:
 # PNG files
 
 
-def png_rgba(width, height, rows):
-    """An 8-bit RGBA PNG from height byte rows of width*4 bytes each (filter type 0)."""
-    def chunk(tag, data):
-        crc = zlib.crc32(tag + data) & 0xFFFFFFFF
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", crc)
+# A private ancillary chunk (unsafe to copy: it describes the compressed pixel data) that lists
+# where the pixel data may be inflated independently: the count of pieces, then for each piece
+# its first row and the offset of its first byte in the zlib stream (the IDAT data joined),
+# all big-endian 32-bit. At each piece's start the stream was fully flushed, so the inflater
+# needs nothing from before it, and the piece's first row is unfiltered (filter type 0).
+PIECE_CHUNK = b"zfLS"
 
-    raw = b"".join(b"\x00" + row for row in rows)
+
+def png_chunk(tag, data):
+    crc = zlib.crc32(tag + data) & 0xFFFFFFFF
+    return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", crc)
+
+
+def png_rgba(width, height, rows, piece_rows=None):
+    """An 8-bit RGBA PNG from height byte rows of width*4 bytes each (filter type 0).
+    With piece_rows the pixel data is written in pieces of that many rows that can be
+    inflated independently, listed in a PIECE_CHUNK before the pixel data."""
+    raw_rows = [b"\x00" + row for row in rows]
     ihdr = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr)
-            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    if piece_rows is None:
+        pieces = b""
+        stream = zlib.compress(b"".join(raw_rows), 9)
+    else:
+        table, stream = piecewise_stream(raw_rows, piece_rows)
+        pieces = png_chunk(PIECE_CHUNK, table)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) + pieces
+            + png_chunk(b"IDAT", stream) + png_chunk(b"IEND", b""))
+
+
+def piecewise_stream(raw_rows, piece_rows):
+    """One zlib stream at level 9, fully flushed before each piece of piece_rows rows, and
+    the table of the pieces' first rows and stream offsets."""
+    compressor = zlib.compressobj(9)
+    out = []
+    size = 0
+    entries = []
+    for first in range(0, len(raw_rows), piece_rows):
+        if first > 0:
+            block = compressor.flush(zlib.Z_FULL_FLUSH)
+            out.append(block)
+            size += len(block)
+        # The first piece starts after the two bytes of the zlib header.
+        entries.append((first, size if first > 0 else 2))
+        block = compressor.compress(b"".join(raw_rows[first:first + piece_rows]))
+        out.append(block)
+        size += len(block)
+    out.append(compressor.flush(zlib.Z_FINISH))
+    table = struct.pack(">I", len(entries)) + b"".join(struct.pack(">II", row, offset) for row, offset in entries)
+    return table, b"".join(out)

@@ -35,6 +35,8 @@ from artlib import png_rgba  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(HERE))
 NOISE_SEED = 0x4272696D  # "Brim"
+# The editor inflates the noise's pieces in parallel when it first opens.
+NOISE_PIECE_ROWS = 50
 
 
 def splitmix64(x):
@@ -61,7 +63,7 @@ def noise_png(width=2130, height=1200):
     px[..., 1] = grey
     px[..., 2] = grey
     px[..., 3] = 255
-    return png_rgba(width, height, [px[y].tobytes() for y in range(height)])
+    return png_rgba(width, height, [px[y].tobytes() for y in range(height)], piece_rows=NOISE_PIECE_ROWS)
 
 
 def link_bitmap(width=171, height=77):

@@ -22,6 +22,9 @@ import sys
 import xml.etree.ElementTree as ET
 import zlib
 
+# The generator's table of independently inflatable pieces of the pixel data (artlib.PIECE_CHUNK).
+PIECE_CHUNK = b"zfLS"
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 
@@ -177,6 +180,33 @@ def png_chunks(data):
         pos += 12 + n
 
 
+def check_pieces(name, table, stream, raw, stride, height):
+    """Each listed piece inflates on its own to exactly its rows, and each piece after the
+    first starts with a row that needs no row above it."""
+    count, = struct.unpack(">I", table[:4])
+    if len(table) != 4 + 8 * count or count == 0:
+        fault(name, "piece table of %d bytes for %d pieces" % (len(table), count))
+        return
+    entries = [struct.unpack(">II", table[4 + 8 * i:12 + 8 * i]) for i in range(count)]
+    if entries[0][0] != 0:
+        fault(name, "first piece starts at row %d" % entries[0][0])
+        return
+    bounds = entries + [(height, len(stream))]
+    for i in range(count):
+        (row, offset), (end_row, end_offset) = bounds[i], bounds[i + 1]
+        if not (row < end_row and offset < end_offset):
+            fault(name, "piece %d is out of order" % i)
+            return
+        inflater = zlib.decompressobj(-15)
+        piece = inflater.decompress(stream[offset:end_offset])
+        if piece != raw[row * stride:end_row * stride]:
+            fault(name, "piece %d does not inflate on its own to rows %d to %d" % (i, row, end_row - 1))
+            return
+        if i > 0 and piece[0] > 1:
+            fault(name, "piece %d starts with filter type %d" % (i, piece[0]))
+            return
+
+
 def check_png(res, name, width, height, neutral):
     data = open(os.path.join(res, name), "rb").read()
     try:
@@ -192,11 +222,15 @@ def check_png(res, name, width, height, neutral):
         fault(name, "is %dx%d, depth %d, colour type %d, interlace %d; expected %dx%d 8-bit RGBA"
               % (w, h, depth, ctype, interlace, width, height))
         return
-    raw = zlib.decompress(b"".join(body for tag, body in chunks if tag == b"IDAT"))
+    stream = b"".join(body for tag, body in chunks if tag == b"IDAT")
+    raw = zlib.decompress(stream)
     stride = 1 + 4 * w
     if len(raw) != stride * h:
         fault(name, "pixel data has %d bytes, expected %d" % (len(raw), stride * h))
         return
+    for tag, body in chunks:
+        if tag == PIECE_CHUNK:
+            check_pieces(name, body, stream, raw, stride, h)
     if neutral:
         # every row unfiltered, every pixel grey and opaque
         for y in range(h):
