@@ -80,15 +80,15 @@ TEST_P (BinauralWorkedExamples, MatchTheFiguresOfTheTellingRows)
     const auto& example = GetParam();
     compute (example.azimuth, 100.0f, example.volume);
 
-    EXPECT_NEAR (processor.targetGain[0], example.gainLeft, 5.0e-5f);
-    EXPECT_NEAR (processor.targetGain[1], example.gainRight, 5.0e-5f);
-    EXPECT_EQ (processor.targetLatency[0], example.latencyLeft);
-    EXPECT_EQ (processor.targetLatency[1], example.latencyRight);
-    EXPECT_EQ (processor.targetMix, 1.0f);
+    EXPECT_NEAR (stateOf (processor).targetGain[0], example.gainLeft, 5.0e-5f);
+    EXPECT_NEAR (stateOf (processor).targetGain[1], example.gainRight, 5.0e-5f);
+    EXPECT_EQ (stateOf (processor).targetLatency[0], example.latencyLeft);
+    EXPECT_EQ (stateOf (processor).targetLatency[1], example.latencyRight);
+    EXPECT_EQ (stateOf (processor).targetMix, 1.0f);
 
     // Even table angles land on an entry exactly.
-    expectRow (processor.targetLeft, tables.row (example.entryLeft));
-    expectRow (processor.targetRight, tables.row (example.entryRight));
+    expectRow (stateOf (processor).targetLeft, tables.row (example.entryLeft));
+    expectRow (stateOf (processor).targetRight, tables.row (example.entryRight));
 }
 
 INSTANTIATE_TEST_SUITE_P (TellingRows, BinauralWorkedExamples,
@@ -143,11 +143,11 @@ TEST_P (BinauralInterpolation, ReadsBothEarsBetweenTheNeighbouringEntries)
 
     {
         SCOPED_TRACE ("left ear");
-        expectBetween (processor.targetLeft, processor.targetLatency[0], c.loLeft, c.hiLeft, c.fractionLeft);
+        expectBetween (stateOf (processor).targetLeft, stateOf (processor).targetLatency[0], c.loLeft, c.hiLeft, c.fractionLeft);
     }
     {
         SCOPED_TRACE ("right ear");
-        expectBetween (processor.targetRight, processor.targetLatency[1], c.loRight, c.hiRight, c.fractionRight);
+        expectBetween (stateOf (processor).targetRight, stateOf (processor).targetLatency[1], c.loRight, c.hiRight, c.fractionRight);
     }
 }
 
@@ -170,27 +170,27 @@ TEST_F (BinauralTargets, OppositeAzimuthsGiveMirroredTargets)
     {
         SCOPED_TRACE (azimuth);
         compute (azimuth);
-        const auto left = processor.targetLeft;
-        const auto right = processor.targetRight;
-        const auto gain = processor.targetGain;
-        const auto latency = processor.targetLatency;
+        const auto left = stateOf (processor).targetLeft;
+        const auto right = stateOf (processor).targetRight;
+        const auto gain = stateOf (processor).targetGain;
+        const auto latency = stateOf (processor).targetLatency;
 
         compute (-azimuth);
 
         for (size_t k = 0; k < 22; ++k)
         {
-            EXPECT_EQ (processor.targetRight[k].gainDb, left[k].gainDb);
-            EXPECT_EQ (processor.targetRight[k].frequencyHz, left[k].frequencyHz);
-            EXPECT_EQ (processor.targetRight[k].q, left[k].q);
-            EXPECT_EQ (processor.targetLeft[k].gainDb, right[k].gainDb);
-            EXPECT_EQ (processor.targetLeft[k].frequencyHz, right[k].frequencyHz);
-            EXPECT_EQ (processor.targetLeft[k].q, right[k].q);
+            EXPECT_EQ (stateOf (processor).targetRight[k].gainDb, left[k].gainDb);
+            EXPECT_EQ (stateOf (processor).targetRight[k].frequencyHz, left[k].frequencyHz);
+            EXPECT_EQ (stateOf (processor).targetRight[k].q, left[k].q);
+            EXPECT_EQ (stateOf (processor).targetLeft[k].gainDb, right[k].gainDb);
+            EXPECT_EQ (stateOf (processor).targetLeft[k].frequencyHz, right[k].frequencyHz);
+            EXPECT_EQ (stateOf (processor).targetLeft[k].q, right[k].q);
         }
 
-        EXPECT_EQ (processor.targetGain[0], gain[1]);
-        EXPECT_EQ (processor.targetGain[1], gain[0]);
-        EXPECT_EQ (processor.targetLatency[0], latency[1]);
-        EXPECT_EQ (processor.targetLatency[1], latency[0]);
+        EXPECT_EQ (stateOf (processor).targetGain[0], gain[1]);
+        EXPECT_EQ (stateOf (processor).targetGain[1], gain[0]);
+        EXPECT_EQ (stateOf (processor).targetLatency[0], latency[1]);
+        EXPECT_EQ (stateOf (processor).targetLatency[1], latency[0]);
     }
 }
 
@@ -198,19 +198,19 @@ TEST_F (BinauralTargets, DepthParametersScaleTheirCueAlone)
 {
     useTables (varyingTables());
     compute (90.0f);
-    const auto leftAt100 = processor.targetLeft;
-    const auto rightAt100 = processor.targetRight;
-    const auto latencyAt100 = processor.targetLatency;
-    const auto gainAt100 = processor.targetGain;
+    const auto leftAt100 = stateOf (processor).targetLeft;
+    const auto rightAt100 = stateOf (processor).targetRight;
+    const auto latencyAt100 = stateOf (processor).targetLatency;
+    const auto gainAt100 = stateOf (processor).targetGain;
 
     const auto expectBandsScaled = [&] (float factor)
     {
         for (size_t k = 0; k < 22; ++k)
         {
-            EXPECT_EQ (processor.targetLeft[k].gainDb, leftAt100[k].gainDb * factor) << "band " << k;
-            EXPECT_EQ (processor.targetRight[k].gainDb, rightAt100[k].gainDb * factor) << "band " << k;
-            EXPECT_EQ (processor.targetLeft[k].frequencyHz, leftAt100[k].frequencyHz);
-            EXPECT_EQ (processor.targetRight[k].q, rightAt100[k].q);
+            EXPECT_EQ (stateOf (processor).targetLeft[k].gainDb, leftAt100[k].gainDb * factor) << "band " << k;
+            EXPECT_EQ (stateOf (processor).targetRight[k].gainDb, rightAt100[k].gainDb * factor) << "band " << k;
+            EXPECT_EQ (stateOf (processor).targetLeft[k].frequencyHz, leftAt100[k].frequencyHz);
+            EXPECT_EQ (stateOf (processor).targetRight[k].q, rightAt100[k].q);
         }
     };
 
@@ -218,8 +218,8 @@ TEST_F (BinauralTargets, DepthParametersScaleTheirCueAlone)
         SCOPED_TRACE ("Filter 0 flattens every band");
         compute (90.0f, 100.0f, 100.0f, 0.0f);
         expectBandsScaled (0.0f);
-        EXPECT_EQ (processor.targetGain, gainAt100);
-        EXPECT_EQ (processor.targetLatency, latencyAt100);
+        EXPECT_EQ (stateOf (processor).targetGain, gainAt100);
+        EXPECT_EQ (stateOf (processor).targetLatency, latencyAt100);
     }
     {
         SCOPED_TRACE ("Filter 150");
@@ -229,20 +229,20 @@ TEST_F (BinauralTargets, DepthParametersScaleTheirCueAlone)
     {
         SCOPED_TRACE ("Latency 0 and 150");
         compute (90.0f, 0.0f);
-        EXPECT_EQ (processor.targetLatency[0], 0.0f);
-        EXPECT_EQ (processor.targetLatency[1], 0.0f);
+        EXPECT_EQ (stateOf (processor).targetLatency[0], 0.0f);
+        EXPECT_EQ (stateOf (processor).targetLatency[1], 0.0f);
         compute (90.0f, 150.0f);
-        EXPECT_EQ (processor.targetLatency[0], latencyAt100[0] * 1.5f);
-        EXPECT_EQ (processor.targetLatency[1], latencyAt100[1] * 1.5f);
+        EXPECT_EQ (stateOf (processor).targetLatency[0], latencyAt100[0] * 1.5f);
+        EXPECT_EQ (stateOf (processor).targetLatency[1], latencyAt100[1] * 1.5f);
         expectBandsScaled (1.0f);
-        EXPECT_EQ (processor.targetGain, gainAt100);
+        EXPECT_EQ (stateOf (processor).targetGain, gainAt100);
     }
     {
         SCOPED_TRACE ("Mix");
         for (const auto& [mix, wet] : { std::pair (0.0f, 0.0f), std::pair (37.0f, 0.37f), std::pair (100.0f, 1.0f) })
         {
             compute (90.0f, 100.0f, 100.0f, 100.0f, mix);
-            EXPECT_EQ (processor.targetMix, wet);
+            EXPECT_EQ (stateOf (processor).targetMix, wet);
         }
     }
     {
@@ -250,8 +250,8 @@ TEST_F (BinauralTargets, DepthParametersScaleTheirCueAlone)
         for (const auto azimuth : { 0.0f, 45.0f, 90.0f, -135.0f, 179.5f })
         {
             compute (azimuth, 100.0f, 0.0f);
-            EXPECT_EQ (processor.targetGain[0], 1.0f) << azimuth;
-            EXPECT_EQ (processor.targetGain[1], 1.0f) << azimuth;
+            EXPECT_EQ (stateOf (processor).targetGain[0], 1.0f) << azimuth;
+            EXPECT_EQ (stateOf (processor).targetGain[1], 1.0f) << azimuth;
         }
     }
 }
@@ -284,8 +284,8 @@ TEST_P (BinauralLevelBoost, FollowsTheLevelDifference)
 
     compute (90.0f, 100.0f, c.volume);
 
-    EXPECT_NEAR (processor.targetGain[0], c.gainLeft, 2.0e-6f);
-    EXPECT_NEAR (processor.targetGain[1], c.gainRight, 2.0e-6f);
+    EXPECT_NEAR (stateOf (processor).targetGain[0], c.gainLeft, 2.0e-6f);
+    EXPECT_NEAR (stateOf (processor).targetGain[1], c.gainRight, 2.0e-6f);
 }
 
 INSTANTIATE_TEST_SUITE_P (
