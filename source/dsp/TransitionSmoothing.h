@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AzimuthTableLayout.h"
 #include "ExactlyEqual.h"
 #include "FiniteBits.h"
 
@@ -17,7 +18,7 @@
 */
 namespace TransitionSmoothing
 {
-    constexpr int numBands = 22;
+    constexpr int numBands = AzimuthTableLayout::numBands;
     constexpr int numBandValues = 3 * numBands;
 
     // The Q step is one unit in the last place above 0.01f.
