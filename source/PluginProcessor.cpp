@@ -504,7 +504,7 @@ void BrimsoltAudioProcessor::smoothingStep()
         bandsAtTarget = reached;
     }
 
-    const auto targets = delayGainMixTargets();
+    const TransitionSmoothing::DelayGainMix targets { targetLatency, targetGain, targetMix };
     TransitionSmoothing::DelayGainMix current { currentLatency, currentGain, currentMix };
     TransitionSmoothing::stepDelayGainMix (current, targets);
 
@@ -517,11 +517,6 @@ void BrimsoltAudioProcessor::smoothingStep()
     delayRight.setDelay (delayWithinLine (currentLatency[1], longestDelay));
 
     ramping = ! (bandsAtTarget && TransitionSmoothing::delayGainMixAtTarget (current, targets));
-}
-
-TransitionSmoothing::DelayGainMix BrimsoltAudioProcessor::delayGainMixTargets() const noexcept
-{
-    return { targetLatency, targetGain, targetMix };
 }
 
 void BrimsoltAudioProcessor::designEqualisers()

@@ -137,7 +137,6 @@ private:
     void smoothingStep();
     void designEqualisers();
     void loadCascadeCoefficients() noexcept;
-    TransitionSmoothing::DelayGainMix delayGainMixTargets() const noexcept;
     void keepTargetsFinite() noexcept;
     void resetSignalState();
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimsoltAudioProcessor)
