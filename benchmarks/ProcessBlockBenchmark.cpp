@@ -182,7 +182,7 @@ struct Renderer
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
 
-        for (int i = 0; i < 100000 && (processor.ramping || processor.parametersChanged.load()); ++i)
+        for (int i = 0; i < 100000 && (stateOf (processor).ramping || processor.parametersChanged.load()); ++i)
         {
             buffer.clear();
             processor.processBlock (buffer, midi);
@@ -326,7 +326,7 @@ void renderersSideBySide (benchmark::State& state)
         ns[slot++] = timed ([&] { lean.render (work); });
         benchmark::DoNotOptimize (work.getReadPointer (0));
 
-        movingBlocks += moving.processor.ramping ? 1 : 0;
+        movingBlocks += stateOf (moving.processor).ramping ? 1 : 0;
 
         if (times[0].size() < maxSamples)
             for (size_t i = 0; i < times.size(); ++i)
@@ -354,7 +354,7 @@ void renderersSideBySide (benchmark::State& state)
     state.counters["swinging/still"] = swingingNs / stillNs;
     state.counters["still_at_block_end"] = 1.0 - (double) movingBlocks / (double) state.iterations();
 
-    if (! swinging.processor.ramping)
+    if (! stateOf (swinging.processor).ramping)
         state.SkipWithError ("the swinging source came to rest during the measurement");
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 #include "ExactlyEqual.h"
+#include "AzimuthTableLookup.h"
+#include "FiniteBits.h"
 
 #include "BinaryResources.h"
 
@@ -11,10 +13,6 @@
 #include <tuple>
 #include <utility>
 
-#if defined (__SSE2__) || defined (_M_X64)
- #include <emmintrin.h>
-#endif
-
 #if JUCE_MAC
  #include <os/log.h>
  #include <os/signpost.h>
@@ -23,19 +21,7 @@
 //==============================================================================
 namespace
 {
-constexpr int sTableEntries = AzimuthTableLayout::numEntries;
 constexpr int sNumBands = AzimuthTableLayout::numBands;
-
-// Steps per smoothing step. The Q step is one unit in the last place above 0.01f.
-constexpr float sGainDbStep = 0.05f;
-constexpr float sFrequencyStep = 10.0f;
-constexpr float sQStep = 0.010000001f;
-constexpr float sLatencyStep = 1.0f;
-constexpr float sEarGainStep = 0.01f;
-constexpr float sMixStep = 0.01f;
-constexpr float sMaxEarGain = 1.5f;
-
-constexpr float sLevelDifferenceScale = 10.6f;
 
 // The tables hold ear delays in samples at this rate; other rates scale them.
 constexpr double sTableSampleRate = 48000.0;
@@ -78,134 +64,6 @@ struct ScopedProcessBlockTrace
     const os_signpost_id_t id;
 };
 #endif
-
-// Exponent bits all set: a NaN or an infinity. Tested on the bits so that it holds whatever the
-// floating-point options.
-bool isFinite (float value) noexcept
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &value, sizeof (bits));
-    return (bits & 0x7f800000u) != 0x7f800000u;
-}
-
-struct TablePosition
-{
-    int lo = 0;
-    int hi = 0;
-    float fraction = 0.0f;
-};
-
-TablePosition tablePositionOf (float angle) noexcept
-{
-    const auto x = angle * 0.5f;
-
-    // An angle of 360 or more reads entry 0; so does one that is not a number at all, before
-    // the conversions below could see it.
-    if (! (x >= 0.0f && x < (float) sTableEntries))
-        return {};
-
-    auto lo = (unsigned int) std::floor (x);
-    auto hi = (unsigned int) std::ceil (x);
-
-    if (hi > sTableEntries - 1)
-        hi = 0;
-
-    auto fraction = 0.0f;
-
-    if (lo > sTableEntries - 1)
-        lo = 0;
-    else
-        fraction = x - (float) lo;
-
-    return { (int) lo, (int) hi, fraction };
-}
-
-float interpolate (float lower, float upper, float fraction) noexcept
-{
-    return lower + fraction * (upper - lower);
-}
-
-float lookUp (const std::array<float, sTableEntries>& table, float angle) noexcept
-{
-    const auto position = tablePositionOf (angle);
-    return interpolate (table[(size_t) position.lo], table[(size_t) position.hi], position.fraction);
-}
-
-float leftEarAngle (float azimuth) noexcept { return azimuth < 0.0f ? azimuth + 360.0f : azimuth; }
-float rightEarAngle (float azimuth) noexcept { return leftEarAngle (-azimuth); }
-
-float stepToward (float current, float target, float step) noexcept
-{
-    if (! isFinite (current))
-        return target;
-
-    auto difference = target - current;
-
-    if (difference < -step)
-        difference = -step;
-
-    if (difference > step)
-        difference = step;
-
-    return current + difference;
-}
-
-// The steps of the packed band values: gain, frequency and Q of each band in turn.
-constexpr auto sBandSteps = []
-{
-    std::array<float, 3 * sNumBands> steps {};
-
-    for (size_t i = 0; i < steps.size(); i += 3)
-    {
-        steps[i] = sGainDbStep;
-        steps[i + 1] = sFrequencyStep;
-        steps[i + 2] = sQStep;
-    }
-
-    return steps;
-}();
-
-// values[i] = stepToward (values[i], goals[i], steps[i]) for every i; returns whether any value
-// is still away from its goal afterwards. The vector path makes the same selections as the
-// scalar one, a NaN included.
-bool stepValues (float* values, const float* goals, const float* steps, int numValues) noexcept
-{
-    int i = 0;
-    auto differs = false;
-
-   #if defined (__SSE2__) || defined (_M_X64)
-    const auto exponent = _mm_set1_epi32 (0x7f800000);
-    const auto signBit = _mm_set1_ps (-0.0f);
-    auto anyDiffers = _mm_setzero_ps();
-
-    for (; i + 4 <= numValues; i += 4)
-    {
-        const auto value = _mm_loadu_ps (values + i);
-        const auto goal = _mm_loadu_ps (goals + i);
-        const auto step = _mm_loadu_ps (steps + i);
-
-        // max (a, b) is a > b ? a : b and min (a, b) is a < b ? a : b, as the scalar selections.
-        auto difference = _mm_sub_ps (goal, value);
-        difference = _mm_max_ps (_mm_xor_ps (step, signBit), difference);
-        difference = _mm_min_ps (step, difference);
-
-        const auto nonFinite = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (_mm_castps_si128 (value), exponent), exponent));
-        const auto next = _mm_or_ps (_mm_and_ps (nonFinite, goal), _mm_andnot_ps (nonFinite, _mm_add_ps (value, difference)));
-        _mm_storeu_ps (values + i, next);
-        anyDiffers = _mm_or_ps (anyDiffers, _mm_cmpneq_ps (next, goal));
-    }
-
-    differs = _mm_movemask_ps (anyDiffers) != 0;
-   #endif
-
-    for (; i < numValues; ++i)
-    {
-        values[i] = stepToward (values[i], goals[i], steps[i]);
-        differs = differs || ! exactlyEqual (values[i], goals[i]);
-    }
-
-    return differs;
-}
 
 // The two design inputs. K follows only the limited frequency and the rate, A only the gain.
 float limitedBandFrequency (float frequency, float sampleRate) noexcept
@@ -360,18 +218,18 @@ float readParameter (const juce::AudioProcessorValueTreeState& state, int index)
 {
     const auto& spec = j_config.paramSpecs[index];
     const auto value = state.getRawParameterValue (j_config.paramIds[(size_t) index])->load();
-    return isFinite (value) ? juce::jlimit (spec.start, spec.end, value) : spec.defaultValue;
+    return isFiniteBits (value) ? juce::jlimit (spec.start, spec.end, value) : spec.defaultValue;
 }
 
 // The delay for a line: inside [0, longest] samples, and 0 for a value that is not a number.
 float delayWithinLine (float latency, float longest) noexcept
 {
-    return isFinite (latency) ? juce::jlimit (0.0f, longest, latency) : 0.0f;
+    return isFiniteBits (latency) ? juce::jlimit (0.0f, longest, latency) : 0.0f;
 }
 
 float finiteOr (float value, float fallback) noexcept
 {
-    return isFinite (value) ? value : fallback;
+    return isFiniteBits (value) ? value : fallback;
 }
 } // namespace
 
@@ -635,28 +493,30 @@ void BrimsoltAudioProcessor::loadCascadeCoefficients() noexcept
 
 void BrimsoltAudioProcessor::smoothingStep()
 {
+    static_assert (sizeof (BandArray) == sizeof (float) * TransitionSmoothing::numBandValues, "bands are three packed floats");
+
     // Bands at their targets would step by nothing and keep their designs.
     if (! bandsAtTarget)
     {
-        const auto reached = stepBands();
+        const auto reached = TransitionSmoothing::stepBothEars (&currentLeft[0].gainDb, &targetLeft[0].gainDb,
+                                                                &currentRight[0].gainDb, &targetRight[0].gainDb);
         designEqualisers();
         bandsAtTarget = reached;
     }
 
+    const TransitionSmoothing::DelayGainMix targets { targetLatency, targetGain, targetMix };
+    TransitionSmoothing::DelayGainMix current { currentLatency, currentGain, currentMix };
+    TransitionSmoothing::stepDelayGainMix (current, targets);
+
+    currentLatency = current.latency;
+    currentGain = current.gain;
+    currentMix = current.mix;
+
     const auto longestDelay = (float) delayLeft.getMaximumDelayInSamples();
-
-    for (size_t ear = 0; ear < 2; ++ear)
-        currentLatency[ear] = stepToward (currentLatency[ear], targetLatency[ear], sLatencyStep);
-
     delayLeft.setDelay (delayWithinLine (currentLatency[0], longestDelay));
     delayRight.setDelay (delayWithinLine (currentLatency[1], longestDelay));
 
-    for (size_t ear = 0; ear < 2; ++ear)
-        currentGain[ear] = juce::jlimit (0.0f, sMaxEarGain, stepToward (currentGain[ear], targetGain[ear], sEarGainStep));
-
-    currentMix = stepToward (currentMix, targetMix, sMixStep);
-
-    ramping = ! allValuesAtTarget();
+    ramping = ! (bandsAtTarget && TransitionSmoothing::delayGainMixAtTarget (current, targets));
 }
 
 void BrimsoltAudioProcessor::designEqualisers()
@@ -674,34 +534,6 @@ void BrimsoltAudioProcessor::designEqualisers()
     }
 }
 
-// Every band value of both ears steps in one flat pass over the packed values, which also finds
-// whether every value is at its target.
-bool BrimsoltAudioProcessor::stepBands() noexcept
-{
-    static_assert (sizeof (BandArray) == sizeof (float) * 3 * sNumBands, "bands are three packed floats");
-
-    const auto leftMoves = stepValues (&currentLeft[0].gainDb, &targetLeft[0].gainDb, sBandSteps.data(), 3 * sNumBands);
-    const auto rightMoves = stepValues (&currentRight[0].gainDb, &targetRight[0].gainDb, sBandSteps.data(), 3 * sNumBands);
-    return ! (leftMoves || rightMoves);
-}
-
-bool BrimsoltAudioProcessor::allValuesAtTarget() const noexcept
-{
-    if (! bandsAtTarget)
-        return false;
-
-    for (size_t ear = 0; ear < 2; ++ear)
-    {
-        if (! exactlyEqual (currentLatency[ear], targetLatency[ear]))
-            return false;
-
-        if (! exactlyEqual (currentGain[ear], juce::jlimit (0.0f, sMaxEarGain, targetGain[ear])))
-            return false;
-    }
-
-    return exactlyEqual (currentMix, targetMix);
-}
-
 // After a non-finite value, the filters and delay lines restart empty; the smoothing goes on.
 void BrimsoltAudioProcessor::resetSignalState()
 {
@@ -717,6 +549,8 @@ void BrimsoltAudioProcessor::resetSignalState()
 //==============================================================================
 void BrimsoltAudioProcessor::setTargetStereoFilterParameters()
 {
+    using namespace AzimuthTableLookup;
+
     const auto azimuth = readParameter (valueTreeState, 0);
     const auto latency = readParameter (valueTreeState, 1);
     const auto volume = readParameter (valueTreeState, 2);
@@ -729,47 +563,12 @@ void BrimsoltAudioProcessor::setTargetStereoFilterParameters()
     getFilterDesignParamtersContinousAzimuth (angleLeft, targetLeft);
     getFilterDesignParamtersContinousAzimuth (angleRight, targetRight);
 
-    const auto depth = filterDepth * 0.01f;
+    scaleBandGains (&targetLeft[0].gainDb, filterDepth);
+    scaleBandGains (&targetRight[0].gainDb, filterDepth);
 
-    for (auto* bands : { &targetLeft, &targetRight })
-        for (auto& band : *bands)
-            band.gainDb *= depth;
+    targetGain = earGains (lookUp (volumeTable, angleLeft), lookUp (volumeTable, angleRight), volume);
 
-    const auto c = (float) ((double) volume * 0.01);
-    const auto levelLeft = lookUp (volumeTable, angleLeft);
-    const auto levelRight = lookUp (volumeTable, angleRight);
-    const auto weightLeft = 1.0f / levelLeft;
-    const auto weightRight = 1.0f / levelRight;
-
-    std::array<float, 2> relative { 1.0f, 1.0f };
-
-    if (weightLeft <= weightRight)
-        relative[0] = weightLeft / weightRight;
-    else
-        relative[1] = weightRight / weightLeft;
-
-    const auto x = std::abs ((levelLeft - levelRight) * c) / sLevelDifferenceScale;
-    const auto boost = x < 1.0f ? 1.0f + x : 1.5f;
-
-    for (size_t ear = 0; ear < 2; ++ear)
-    {
-        const auto p = relative[ear];
-        float g;
-
-        if (c > 1.0f)
-        {
-            const auto d = 2.0f * (c - 1.0f);
-            g = d * (p * p) + (1.0f - d) * p;
-        }
-        else
-        {
-            g = (1.0f - c) + c * p;
-        }
-
-        targetGain[ear] = g * boost;
-    }
-
-    const auto latencyScale = (float) ((double) latency * 0.01);
+    const auto latencyScale = delayScale (latency);
     const auto rateScale = (float) (getSampleRate() / sTableSampleRate);
     targetLatency[0] = lookUp (latencyTable, angleLeft) * latencyScale * rateScale;
     targetLatency[1] = lookUp (latencyTable, angleRight) * latencyScale * rateScale;
@@ -783,15 +582,8 @@ void BrimsoltAudioProcessor::setTargetStereoFilterParameters()
 // targets are too; this keeps it so for tables of any content.
 void BrimsoltAudioProcessor::keepTargetsFinite() noexcept
 {
-    for (auto* bands : { &targetLeft, &targetRight })
-    {
-        for (auto& band : *bands)
-        {
-            band.gainDb = finiteOr (band.gainDb, 0.0f);
-            band.frequencyHz = finiteOr (band.frequencyHz, sCrossoverFrequency);
-            band.q = finiteOr (band.q, 1.0f);
-        }
-    }
+    AzimuthTableLookup::keepBandsFinite (&targetLeft[0].gainDb);
+    AzimuthTableLookup::keepBandsFinite (&targetRight[0].gainDb);
 
     // A delay target beyond the line stays: the current delay follows it, the line applies its longest.
     constexpr auto largest = std::numeric_limits<float>::max();
@@ -807,26 +599,16 @@ void BrimsoltAudioProcessor::keepTargetsFinite() noexcept
 
 void BrimsoltAudioProcessor::getFilterDesignParamtersContinousAzimuth (float angle, BandArray& out)
 {
-    const auto position = tablePositionOf (angle);
+    static_assert (sizeof (BandArray) == sizeof (float) * AzimuthTableLookup::numBandValues, "bands are three packed floats");
+    AzimuthTableLookup::bandsAt (filterTable, angle, &scratch[0].gainDb, &out[0].gainDb);
+}
 
-    const auto rowOf = [this] (int entry, BandArray& row)
-    {
-        const auto* table = filterTable.data() + entry;
-        using namespace AzimuthTableLayout;
-
-        for (int k = 0; k < sNumBands; ++k)
-            row[(size_t) k] = { table[gainPlane (k)], table[frequencyPlane (k)], hasQPlane (k) ? table[qPlane (k)] : 0.0f };
-    };
-
-    rowOf (position.hi, scratch);
-    rowOf (position.lo, out);
-
-    for (size_t k = 0; k < (size_t) sNumBands; ++k)
-    {
-        out[k].gainDb = interpolate (out[k].gainDb, scratch[k].gainDb, position.fraction);
-        out[k].frequencyHz = interpolate (out[k].frequencyHz, scratch[k].frequencyHz, position.fraction);
-        out[k].q = interpolate (out[k].q, scratch[k].q, position.fraction);
-    }
+BrimsoltAudioProcessor::ProcessingState BrimsoltAudioProcessor::getProcessingState() const noexcept
+{
+    return { filterTable, volumeTable, latencyTable,
+             currentLeft, targetLeft, currentRight, targetRight,
+             currentLatency, targetLatency, currentGain, targetGain,
+             currentMix, targetMix, ramping, delayLeft, delayRight };
 }
 
 //==============================================================================

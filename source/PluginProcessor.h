@@ -4,6 +4,7 @@
 #include "BinauralCascade.h"
 #include "FractionalDelay.h"
 #include "EqualiserDesigner.h"
+#include "TransitionSmoothing.h"
 #include "CommonPluginProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -52,22 +53,36 @@ public:
     // Crossover cut-off: 1 kHz, or just below half the sample rate at very low rates.
     static float crossoverCutoffFor (double sampleRate) noexcept;
 
-    // Members are public so that tests and tools can observe the processing state.
-    std::array<float, AzimuthTableLayout::filterTableSize> filterTable {};
-    std::array<float, AzimuthTableLayout::numEntries> volumeTable {};
-    std::array<float, AzimuthTableLayout::numEntries> latencyTable {};
+    /** What tests and tools may observe of the processing, read-only: the tables, the targets, the
+        values applied on the way to them and the delay lines. It refers to the processor's members,
+        so it shows their present values whenever it is read.
+    */
+    struct ProcessingState
+    {
+        const std::array<float, AzimuthTableLayout::filterTableSize>& filterTable;
+        const std::array<float, AzimuthTableLayout::numEntries>& volumeTable;
+        const std::array<float, AzimuthTableLayout::numEntries>& latencyTable;
+        const BandArray& currentLeft;
+        const BandArray& targetLeft;
+        const BandArray& currentRight;
+        const BandArray& targetRight;
+        const std::array<float, 2>& currentLatency;
+        const std::array<float, 2>& targetLatency;
+        const std::array<float, 2>& currentGain;
+        const std::array<float, 2>& targetGain;
+        const float& currentMix;
+        const float& targetMix;
+        const bool& ramping;
+        const DelayLine& delayLeft;
+        const DelayLine& delayRight;
+    };
+
+    ProcessingState getProcessingState() const noexcept;
 
     juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> lowBandBuffer;
 
-    BandArray currentLeft {};
-    BandArray targetLeft {};
-    BandArray currentRight {};
-    BandArray targetRight {};
-    BandArray scratch {};
-
     std::atomic<bool> parametersChanged { false };
-    bool ramping = false;
 
     // The crossover filters hold the coefficient sets of the crossover; the signal runs through
     // `cascade`, which takes their coefficients when the processor is prepared.
@@ -77,12 +92,31 @@ public:
     // whenever a band has moved; the designs go straight into `cascade`.
     EqualiserDesigner designer;
 
-    // True from the smoothing step in which every band reached its target until new targets.
-    bool bandsAtTarget = false;
-
     // The state of every equaliser and crossover section. Stage k < 22 of an ear is its band k,
     // stages 22 and 23 its high-pass sections 1 and 2; its low band holds the low-pass sections.
     BinauralCascade cascade;
+
+    // The largest block the internal buffers hold; longer blocks are processed in pieces.
+    int preparedBlockSize = 0;
+
+private:
+    // Tests plant fixture tables and faults through it.
+    friend struct BrimsoltAudioProcessorTestAccess;
+
+    std::array<float, AzimuthTableLayout::filterTableSize> filterTable {};
+    std::array<float, AzimuthTableLayout::numEntries> volumeTable {};
+    std::array<float, AzimuthTableLayout::numEntries> latencyTable {};
+
+    BandArray currentLeft {};
+    BandArray targetLeft {};
+    BandArray currentRight {};
+    BandArray targetRight {};
+    BandArray scratch {};
+
+    bool ramping = false;
+
+    // True from the smoothing step in which every band reached its target until new targets.
+    bool bandsAtTarget = false;
 
     // The capacity is derived from the latency table in prepareToPlay, so that the longest
     // delay the table and the Latency range can ask for still fits at 192 kHz.
@@ -96,10 +130,6 @@ public:
     float targetMix = 1.0f;
     float currentMix = 1.0f;
 
-    // The largest block the internal buffers hold; longer blocks are processed in pieces.
-    int preparedBlockSize = 0;
-
-private:
     void prepareDelayLines (double sampleRate, int samplesPerBlock);
     void prepareCrossover (double sampleRate);
     void processPiece (juce::AudioBuffer<float>& buffer);
@@ -107,8 +137,6 @@ private:
     void smoothingStep();
     void designEqualisers();
     void loadCascadeCoefficients() noexcept;
-    bool stepBands() noexcept;
-    bool allValuesAtTarget() const noexcept;
     void keepTargetsFinite() noexcept;
     void resetSignalState();
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimsoltAudioProcessor)

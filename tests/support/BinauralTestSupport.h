@@ -5,6 +5,7 @@
 
 #include "AzimuthTableLayout.h"
 #include "PluginProcessor.h"
+#include "ProcessorTestAccess.h"
 #include "StateAndSignalChecks.h"
 
 #include <array>
@@ -33,6 +34,12 @@ inline float setParameter (BrimsoltAudioProcessor& processor, int index, float v
     auto* parameter = processor.valueTreeState.getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     return processor.valueTreeState.getRawParameterValue (id)->load();
+}
+
+// The processor's state as tests observe it, read-only.
+inline BrimsoltAudioProcessor::ProcessingState stateOf (const BrimsoltAudioProcessor& processor) noexcept
+{
+    return processor.getProcessingState();
 }
 
 inline void prepare (BrimsoltAudioProcessor& processor, double sampleRate, int blockSize)
@@ -105,9 +112,10 @@ struct FixtureTables
 
     void installInto (BrimsoltAudioProcessor& processor) const
     {
-        processor.filterTable = filter;
-        processor.volumeTable = volume;
-        processor.latencyTable = latency;
+        using Access = BrimsoltAudioProcessorTestAccess;
+        Access::filterTable (processor) = filter;
+        Access::volumeTable (processor) = volume;
+        Access::latencyTable (processor) = latency;
     }
 
     std::array<float, AzimuthTableLayout::filterTableSize> filter {};
@@ -208,14 +216,14 @@ inline bool settle (BrimsoltAudioProcessor& processor, int blockSize, int maxBlo
 
     for (int i = 0; i < maxBlocks; ++i)
     {
-        if (! processor.ramping && ! processor.parametersChanged.load())
+        if (! stateOf (processor).ramping && ! processor.parametersChanged.load())
             return true;
 
         buffer.clear();
         processOnce (processor, buffer);
     }
 
-    return ! processor.ramping && ! processor.parametersChanged.load();
+    return ! stateOf (processor).ramping && ! processor.parametersChanged.load();
 }
 
 // Renders a whole stereo signal through the processor in blocks whose lengths come from

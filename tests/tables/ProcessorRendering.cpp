@@ -36,7 +36,7 @@ bool renderThroughProcessor (double azimuthDeg, double sampleRate, int settleLim
         buffer.clear();
         processor.processBlock (buffer, midi);
         settled += sBlockSize;
-    } while (processor.ramping && settled <= settleLimit);
+    } while (processor.getProcessingState().ramping && settled <= settleLimit);
 
     left.clear();
     right.clear();
@@ -52,7 +52,7 @@ bool renderThroughProcessor (double azimuthDeg, double sampleRate, int settleLim
             right.push_back (buffer.getSample (1, n));
         }
     }
-    return ! processor.ramping;
+    return ! processor.getProcessingState().ramping;
 }
 
 } // namespace table_test

@@ -115,6 +115,6 @@ TEST (BinauralThreads, AutomationAndStateCallsWhileBlocksAreProcessed)
     processOnce (processor, buffer);
 
     EXPECT_EQ (azimuth, 90.0f);
-    EXPECT_EQ (processor.targetMix, mix * 0.01f);
+    EXPECT_EQ (stateOf (processor).targetMix, mix * 0.01f);
     EXPECT_FALSE (processor.parametersChanged.load());
 }

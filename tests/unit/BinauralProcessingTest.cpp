@@ -97,10 +97,10 @@ TEST_P (BinauralSmoothingSteps, OneStepPerSubBlockDuringATransition)
     auto block = noise (c.blockSize);
     processOnce (processor, block);
 
-    EXPECT_TRUE (processor.ramping);
-    EXPECT_EQ (processor.currentLatency[0], (float) c.steps);
-    EXPECT_EQ (processor.currentLatency[1], (float) c.steps);
-    EXPECT_NEAR (processor.currentGain[0], juce::jmin (1.0f, 0.01f * (float) c.steps), 1.0e-4f);
+    EXPECT_TRUE (stateOf (processor).ramping);
+    EXPECT_EQ (stateOf (processor).currentLatency[0], (float) c.steps);
+    EXPECT_EQ (stateOf (processor).currentLatency[1], (float) c.steps);
+    EXPECT_NEAR (stateOf (processor).currentGain[0], juce::jmin (1.0f, 0.01f * (float) c.steps), 1.0e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, BinauralSmoothingSteps,
@@ -119,15 +119,15 @@ TEST_F (BinauralProcessing, ParameterChangeDuringATransitionContinuesFromTheCurr
 
     auto block = noise (64);
     processOnce (processor, block);
-    EXPECT_EQ (processor.currentLatency[0], 8.0f);    // eight steps toward 29.40625
-    EXPECT_EQ (processor.currentLatency[1], 2.8125f); // reached in the third step
+    EXPECT_EQ (stateOf (processor).currentLatency[0], 8.0f);    // eight steps toward 29.40625
+    EXPECT_EQ (stateOf (processor).currentLatency[1], 2.8125f); // reached in the third step
 
     setParameter (processor, azimuthParameter, -90.0f);
-    EXPECT_EQ (processor.targetLatency[0], 29.40625f) << "new targets wait for the next block";
+    EXPECT_EQ (stateOf (processor).targetLatency[0], 29.40625f) << "new targets wait for the next block";
 
     processOnce (processor, block);
-    EXPECT_EQ (processor.currentLatency[0], 2.8125f);
-    EXPECT_EQ (processor.currentLatency[1], 10.8125f);
+    EXPECT_EQ (stateOf (processor).currentLatency[0], 2.8125f);
+    EXPECT_EQ (stateOf (processor).currentLatency[1], 10.8125f);
 }
 
 // The mix moves from 1 to 0.98 in two steps; the rest of the block takes no step, and the blend
@@ -155,10 +155,10 @@ TEST_F (BinauralProcessing, TransitionEndsInTheStepThatReachesEveryTarget)
         processOnce (processor, ours);
         processOnce (twin, wet);
 
-        EXPECT_FALSE (processor.ramping);
-        EXPECT_EQ (processor.currentMix, processor.targetMix);
+        EXPECT_FALSE (stateOf (processor).ramping);
+        EXPECT_EQ (stateOf (processor).currentMix, stateOf (processor).targetMix);
 
-        const auto mix = processor.currentMix;
+        const auto mix = stateOf (processor).currentMix;
 
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < 512; ++i)
@@ -178,15 +178,15 @@ TEST_F (BinauralProcessing, EarGainIsLimitedWhileTheTransitionRunsOn)
     auto block = noise (256);
     auto highest = 0.0f;
 
-    for (int i = 0; i < 2000 && (processor.ramping || processor.parametersChanged.load()); ++i)
+    for (int i = 0; i < 2000 && (stateOf (processor).ramping || processor.parametersChanged.load()); ++i)
     {
         processOnce (processor, block);
-        highest = juce::jmax (highest, processor.currentGain[1]);
+        highest = juce::jmax (highest, stateOf (processor).currentGain[1]);
     }
 
-    EXPECT_NEAR (processor.targetGain[1], 1.8f, 1.0e-5f);
-    EXPECT_FALSE (processor.ramping) << "the transition ends once the other values are in place";
-    EXPECT_EQ (processor.currentGain[1], 1.5f);
+    EXPECT_NEAR (stateOf (processor).targetGain[1], 1.8f, 1.0e-5f);
+    EXPECT_FALSE (stateOf (processor).ramping) << "the transition ends once the other values are in place";
+    EXPECT_EQ (stateOf (processor).currentGain[1], 1.5f);
     EXPECT_EQ (highest, 1.5f);
 }
 
@@ -197,9 +197,9 @@ TEST_F (BinauralProcessing, DelayLineAppliesAtMostItsCapacity)
     start (48000.0, 512, fixture);
 
     ASSERT_TRUE (settle (processor, 512));
-    EXPECT_EQ (processor.currentLatency[0], 1000.0f) << "the current delay follows its target";
-    EXPECT_LT (processor.delayLeft.getMaximumDelayInSamples(), 1000);
-    EXPECT_EQ (processor.delayLeft.getDelay(), (float) processor.delayLeft.getMaximumDelayInSamples());
+    EXPECT_EQ (stateOf (processor).currentLatency[0], 1000.0f) << "the current delay follows its target";
+    EXPECT_LT (stateOf (processor).delayLeft.getMaximumDelayInSamples(), 1000);
+    EXPECT_EQ (stateOf (processor).delayLeft.getDelay(), (float) stateOf (processor).delayLeft.getMaximumDelayInSamples());
 }
 
 //==============================================================================
@@ -261,7 +261,7 @@ TEST_F (BinauralProcessing, EarGainActsOnBothBandsOfTheCrossover)
     for (int channel = 0; channel < 2; ++channel)
         for (const auto frequency : { 50.0, 300.0, 900.0, 1000.0, 1100.0, 4000.0, 15000.0 })
             EXPECT_NEAR (std::abs (spectrumAt (response.getReadPointer (channel), 4096, frequency, 48000.0)),
-                         processor.currentGain[(size_t) channel], 1.0e-3)
+                         stateOf (processor).currentGain[(size_t) channel], 1.0e-3)
                 << "channel " << channel << " at " << frequency << " Hz";
 }
 
@@ -275,31 +275,31 @@ TEST_F (BinauralProcessing, RepeatedPreparationKeepsTheCurrentValuesAndEmptiesTh
     auto loud = noise (64);
     processOnce (processor, loud);
 
-    const auto left = processor.currentLeft;
-    const auto gain = processor.currentGain;
-    const auto latency = processor.currentLatency;
-    const auto mix = processor.currentMix;
+    const auto left = stateOf (processor).currentLeft;
+    const auto gain = stateOf (processor).currentGain;
+    const auto latency = stateOf (processor).currentLatency;
+    const auto mix = stateOf (processor).currentMix;
 
     setParameter (processor, azimuthParameter, -90.0f);
     processor.releaseResources();
     prepare (processor, 48000.0, 64);
 
     EXPECT_TRUE (processor.parametersChanged.load());
-    EXPECT_EQ (processor.currentGain, gain);
-    EXPECT_EQ (processor.currentLatency, latency);
-    EXPECT_EQ (processor.currentMix, mix);
+    EXPECT_EQ (stateOf (processor).currentGain, gain);
+    EXPECT_EQ (stateOf (processor).currentLatency, latency);
+    EXPECT_EQ (stateOf (processor).currentMix, mix);
 
     for (size_t k = 0; k < 22; ++k)
-        EXPECT_EQ (processor.currentLeft[k].frequencyHz, left[k].frequencyHz);
+        EXPECT_EQ (stateOf (processor).currentLeft[k].frequencyHz, left[k].frequencyHz);
 
     juce::AudioBuffer<float> silence (2, 64);
     silence.clear();
     processOnce (processor, silence);
 
     EXPECT_EQ (silence.getMagnitude (0, 64), 0.0f) << "filters and delay lines start empty";
-    EXPECT_TRUE (processor.ramping);
-    EXPECT_EQ (processor.currentLatency[0], 21.40625f) << "eight steps from 29.40625 toward 2.8125";
-    EXPECT_EQ (processor.currentLatency[1], 10.8125f);
+    EXPECT_TRUE (stateOf (processor).ramping);
+    EXPECT_EQ (stateOf (processor).currentLatency[0], 21.40625f) << "eight steps from 29.40625 toward 2.8125";
+    EXPECT_EQ (stateOf (processor).currentLatency[1], 10.8125f);
 }
 
 TEST_F (BinauralProcessing, EmptyBlockChangesNothing)
@@ -309,9 +309,9 @@ TEST_F (BinauralProcessing, EmptyBlockChangesNothing)
     processOnce (processor, empty);
 
     EXPECT_TRUE (processor.parametersChanged.load()) << "the change waits for the next non-empty block";
-    EXPECT_FALSE (processor.ramping);
-    EXPECT_EQ (processor.currentGain[0], 0.0f);
-    EXPECT_EQ (processor.currentMix, 1.0f);
+    EXPECT_FALSE (stateOf (processor).ramping);
+    EXPECT_EQ (stateOf (processor).currentGain[0], 0.0f);
+    EXPECT_EQ (stateOf (processor).currentMix, 1.0f);
 }
 
 // Cutting the same signal into other block lengths gives the same output: in the steady state any
@@ -346,7 +346,7 @@ TEST_F (BinauralProcessing, OutputDoesNotDependOnTheBlockLengths)
 
         if (! steady)
         {
-            ASSERT_TRUE (a.ramping) << "the transition has to last through the signal";
+            ASSERT_TRUE (stateOf (a).ramping) << "the transition has to last through the signal";
         }
 
         EXPECT_TRUE (bitIdentical (whole, cut));

@@ -58,9 +58,9 @@ TEST (BinauralSampleRates, InterauralDelayStaysTheSameInSeconds)
         ASSERT_TRUE (settle (processor, 4096));
 
         const auto scale = (float) (rate / 48000.0);
-        EXPECT_EQ (processor.targetLatency[0], 20.0f * scale);
-        EXPECT_EQ (processor.targetLatency[1], 4.0f * scale);
-        EXPECT_EQ (processor.delayLeft.getDelay(), 20.0f * scale);
+        EXPECT_EQ (stateOf (processor).targetLatency[0], 20.0f * scale);
+        EXPECT_EQ (stateOf (processor).targetLatency[1], 4.0f * scale);
+        EXPECT_EQ (stateOf (processor).delayLeft.getDelay(), 20.0f * scale);
 
         if (! exactlyEqual (rate, 44100.0))
         {
@@ -83,7 +83,7 @@ TEST (BinauralSampleRates, DelayLinesHoldTheLongestTableDelayAtHighRates)
         prepare (processor, rate, 512);
 
         // The delivered table, as prepareToPlay copied it: put the source at its longest delay.
-        const auto& latencies = processor.latencyTable;
+        const auto& latencies = stateOf (processor).latencyTable;
         const auto longest = (int) (std::max_element (latencies.begin(), latencies.end()) - latencies.begin());
         const auto angle = 2.0f * (float) longest;
         setParameter (processor, azimuthParameter, angle <= 180.0f ? angle : angle - 360.0f);
@@ -91,8 +91,8 @@ TEST (BinauralSampleRates, DelayLinesHoldTheLongestTableDelayAtHighRates)
         ASSERT_TRUE (settle (processor, 512));
 
         const auto expected = latencies[(size_t) longest] * 1.5f * (float) (rate / 48000.0);
-        EXPECT_EQ (processor.currentLatency[0], expected);
-        EXPECT_EQ (processor.delayLeft.getDelay(), expected) << "the delay line applies it without limiting";
+        EXPECT_EQ (stateOf (processor).currentLatency[0], expected);
+        EXPECT_EQ (stateOf (processor).delayLeft.getDelay(), expected) << "the delay line applies it without limiting";
     }
 }
 
@@ -152,7 +152,7 @@ TEST (BinauralBlockLengths, BlocksLongerThanPreparedAreProcessedInPieces)
         const auto whole = render (ours, input, [&] (int) { return c.block; });
         const auto inPieces = render (separate, input, [&] (int index) { return c.pieces[(size_t) index % c.pieces.size()]; });
 
-        EXPECT_TRUE (ours.ramping) << "the first transition lasts through the signal";
+        EXPECT_TRUE (stateOf (ours).ramping) << "the first transition lasts through the signal";
         EXPECT_TRUE (bitIdentical (whole, inPieces));
     }
 }
@@ -175,8 +175,8 @@ TEST (BinauralBlockLengths, BlocksOf65536SamplesAndMoreAreProcessedFully)
     const auto whole = render (one, input, [] (int) { return length; });
     const auto inBlocks = render (many, input, [] (int) { return 4096; });
 
-    EXPECT_TRUE (one.ramping);
-    EXPECT_EQ (one.currentLatency[0], (float) (length / 8)) << "one step per sub-block to the end";
+    EXPECT_TRUE (stateOf (one).ramping);
+    EXPECT_EQ (stateOf (one).currentLatency[0], (float) (length / 8)) << "one step per sub-block to the end";
     EXPECT_TRUE (bitIdentical (whole, inBlocks));
 }
 
@@ -259,7 +259,7 @@ TEST (BinauralNonFiniteInside, OutputGuardSilencesTheBlockAndRecovers)
     varyingTables().installInto (processor);
     ASSERT_TRUE (settle (processor, 512));
 
-    processor.currentGain[0] = std::numeric_limits<float>::quiet_NaN();
+    BrimsoltAudioProcessorTestAccess::currentGain (processor)[0] = std::numeric_limits<float>::quiet_NaN();
     auto spoilt = noiseBlock (512, 8);
     processOnce (processor, spoilt);
     EXPECT_EQ (spoilt.getMagnitude (0, 512), 0.0f);

@@ -171,6 +171,7 @@ TEST (HostileValues, ProcessingDefendsItself)
 {
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const auto inf = std::numeric_limits<float>::infinity();
+    using Access = BrimsoltAudioProcessorTestAccess;
 
     struct Case
     {
@@ -196,20 +197,20 @@ TEST (HostileValues, ProcessingDefendsItself)
         { "tables not a number",
           [&] (BrimsoltAudioProcessor& p)
           {
-              p.filterTable.fill (nan);
-              p.volumeTable.fill (nan);
-              p.latencyTable.fill (inf);
+              Access::filterTable (p).fill (nan);
+              Access::volumeTable (p).fill (nan);
+              Access::latencyTable (p).fill (inf);
               p.parametersChanged = true;
           } },
         { "current values not a number",
           [&] (BrimsoltAudioProcessor& p)
           {
-              for (auto* bands : { &p.currentLeft, &p.currentRight })
+              for (auto* bands : { &Access::currentLeft (p), &Access::currentRight (p) })
                   bands->fill ({ nan, inf, -inf });
-              p.currentLatency = { nan, inf };
-              p.currentGain = { nan, -inf };
-              p.currentMix = nan;
-              p.ramping = true;
+              Access::currentLatency (p) = { nan, inf };
+              Access::currentGain (p) = { nan, -inf };
+              Access::currentMix (p) = nan;
+              Access::ramping (p) = true;
           } },
     };
 
@@ -222,20 +223,20 @@ TEST (HostileValues, ProcessingDefendsItself)
 
         expectFiniteProcessing (processor, 200);
 
-        for (const auto* bands : { &processor.targetLeft, &processor.targetRight })
+        for (const auto* bands : { &stateOf (processor).targetLeft, &stateOf (processor).targetRight })
             for (const auto& band : *bands)
                 ASSERT_TRUE (std::isfinite (band.gainDb) && std::isfinite (band.frequencyHz) && std::isfinite (band.q));
 
         for (size_t ear = 0; ear < 2; ++ear)
         {
-            EXPECT_TRUE (std::isfinite (processor.targetGain[ear]) && processor.targetGain[ear] >= 0.0f);
-            EXPECT_TRUE (std::isfinite (processor.targetLatency[ear]) && processor.targetLatency[ear] >= 0.0f);
-            EXPECT_TRUE (std::isfinite (processor.currentLatency[ear]));
-            EXPECT_TRUE (std::isfinite (processor.currentGain[ear]));
+            EXPECT_TRUE (std::isfinite (stateOf (processor).targetGain[ear]) && stateOf (processor).targetGain[ear] >= 0.0f);
+            EXPECT_TRUE (std::isfinite (stateOf (processor).targetLatency[ear]) && stateOf (processor).targetLatency[ear] >= 0.0f);
+            EXPECT_TRUE (std::isfinite (stateOf (processor).currentLatency[ear]));
+            EXPECT_TRUE (std::isfinite (stateOf (processor).currentGain[ear]));
         }
 
-        EXPECT_TRUE (processor.targetMix >= 0.0f && processor.targetMix <= 1.0f);
-        EXPECT_TRUE (std::isfinite (processor.currentMix));
+        EXPECT_TRUE (stateOf (processor).targetMix >= 0.0f && stateOf (processor).targetMix <= 1.0f);
+        EXPECT_TRUE (std::isfinite (stateOf (processor).currentMix));
 
         // Sound again once the values are good: the tables from a new preparation, fresh parameters.
         processor.prepareToPlay (48000.0, sBlock);

@@ -300,11 +300,11 @@ TEST_P (RealTimeSafetyAtRate, ProcessBlockNeverTouchesTheHeap)
             if (! run (size, "transition"))
                 return;
 
-        for (int i = 0; i < 100000 && processor.ramping; ++i)
+        for (int i = 0; i < 100000 && stateOf (processor).ramping; ++i)
             if (! run (size, "until the transition ends"))
                 return;
 
-        ASSERT_FALSE (processor.ramping);
+        ASSERT_FALSE (stateOf (processor).ramping);
 
         for (int i = 0; i < 2; ++i)
             if (! run (size, "steady"))
@@ -329,7 +329,7 @@ TEST_P (RealTimeSafetyAtRate, ProcessBlockNeverTouchesTheHeap)
     buffer.setSample (0, 3, std::numeric_limits<float>::quiet_NaN());
     EXPECT_GT (runBlock ("non-finite sample"), 0.0f);
 
-    processor.currentMix = std::numeric_limits<float>::quiet_NaN();
+    BrimsoltAudioProcessorTestAccess::currentMix (processor) = std::numeric_limits<float>::quiet_NaN();
     EXPECT_EQ (runBlock ("non-finite value in the chain"), 0.0f);
 }
 

@@ -98,10 +98,10 @@ public:
 
     void takeTargets (const BrimsoltAudioProcessor& p)
     {
-        target = { p.targetLeft, p.targetRight };
-        targetLatency = p.targetLatency;
-        targetGain = p.targetGain;
-        targetMix = p.targetMix;
+        target = { stateOf (p).targetLeft, stateOf (p).targetRight };
+        targetLatency = stateOf (p).targetLatency;
+        targetGain = stateOf (p).targetGain;
+        targetMix = stateOf (p).targetMix;
         ramping = true;
     }
 
@@ -232,7 +232,7 @@ TEST_P (ProcessorMatchesTheReferenceModel, OverLongTransitions)
     if (! c.shippedTables)
         varyingTables().installInto (processor);
 
-    ReferenceModel model (c.rate, processor.delayLeft.getMaximumDelayInSamples());
+    ReferenceModel model (c.rate, stateOf (processor).delayLeft.getMaximumDelayInSamples());
 
     // A fade-in from rest, one circle in two seconds with a new value every block, a second of
     // swings between the sides, then the settling.
