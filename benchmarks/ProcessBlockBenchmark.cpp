@@ -182,7 +182,7 @@ struct Renderer
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
 
-        for (int i = 0; i < 100000 && (stateOf (processor).ramping || processor.parametersChanged.load()); ++i)
+        for (int i = 0; i < 100000 && (stateOf (processor).ramping || stateOf (processor).parametersChanged.load()); ++i)
         {
             buffer.clear();
             processor.processBlock (buffer, midi);

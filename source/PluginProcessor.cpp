@@ -608,7 +608,8 @@ BrimsoltAudioProcessor::ProcessingState BrimsoltAudioProcessor::getProcessingSta
     return { filterTable, volumeTable, latencyTable,
              currentLeft, targetLeft, currentRight, targetRight,
              currentLatency, targetLatency, currentGain, targetGain,
-             currentMix, targetMix, ramping, delayLeft, delayRight };
+             currentMix, targetMix, ramping, delayLeft, delayRight, parametersChanged,
+             hpL1, hpR1, lpL1, lpR1, hpL2, hpR2, lpL2, lpR2 };
 }
 
 //==============================================================================

@@ -54,8 +54,8 @@ public:
     static float crossoverCutoffFor (double sampleRate) noexcept;
 
     /** What tests and tools may observe of the processing, read-only: the tables, the targets, the
-        values applied on the way to them and the delay lines. It refers to the processor's members,
-        so it shows their present values whenever it is read.
+        values applied on the way to them, the delay lines, the change flag and the crossover filters.
+        It refers to the processor's members, so it shows their present values whenever it is read.
     */
     struct ProcessingState
     {
@@ -75,9 +75,22 @@ public:
         const bool& ramping;
         const DelayLine& delayLeft;
         const DelayLine& delayRight;
+        const std::atomic<bool>& parametersChanged;
+        const Filter& hpL1;
+        const Filter& hpR1;
+        const Filter& lpL1;
+        const Filter& lpR1;
+        const Filter& hpL2;
+        const Filter& hpR2;
+        const Filter& lpL2;
+        const Filter& lpR2;
     };
 
     ProcessingState getProcessingState() const noexcept;
+
+private:
+    // Tests plant fixture tables and faults, and raise or clear the change flag, through it.
+    friend struct BrimsoltAudioProcessorTestAccess;
 
     juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> lowBandBuffer;
@@ -98,10 +111,6 @@ public:
 
     // The largest block the internal buffers hold; longer blocks are processed in pieces.
     int preparedBlockSize = 0;
-
-private:
-    // Tests plant fixture tables and faults through it.
-    friend struct BrimsoltAudioProcessorTestAccess;
 
     std::array<float, AzimuthTableLayout::filterTableSize> filterTable {};
     std::array<float, AzimuthTableLayout::numEntries> volumeTable {};

@@ -3,6 +3,7 @@
 // must go on with finite output.
 
 #include "PluginProcessor.h"
+#include "ProcessorTestAccess.h"
 
 #include <cstring>
 
@@ -121,14 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     for (auto* parameter : processor.getParameters())
         parameter->setValueNotifyingHost (0.3f);
-    processor.parametersChanged = false;
+    BrimsoltAudioProcessorTestAccess::parametersChanged (processor) = false;
 
     const auto before = parameterValues (processor);
     processor.setStateInformation (copy.get(), (int) size);
 
     if (! isAcceptable (copy.get(), size))
     {
-        if (parameterValues (processor) != before || processor.parametersChanged)
+        if (parameterValues (processor) != before || processor.getProcessingState().parametersChanged)
             __builtin_trap();
 
         return 0;

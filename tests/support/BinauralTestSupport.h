@@ -216,14 +216,14 @@ inline bool settle (BrimsoltAudioProcessor& processor, int blockSize, int maxBlo
 
     for (int i = 0; i < maxBlocks; ++i)
     {
-        if (! stateOf (processor).ramping && ! processor.parametersChanged.load())
+        if (! stateOf (processor).ramping && ! stateOf (processor).parametersChanged.load())
             return true;
 
         buffer.clear();
         processOnce (processor, buffer);
     }
 
-    return ! stateOf (processor).ramping && ! processor.parametersChanged.load();
+    return ! stateOf (processor).ramping && ! stateOf (processor).parametersChanged.load();
 }
 
 // Renders a whole stereo signal through the processor in blocks whose lengths come from

@@ -1,7 +1,8 @@
 #pragma once
 
 // The one way in which tests change a processor's private state: to install fixture tables
-// after a preparation, and to plant the faults that the processing has to survive.
+// after a preparation, to plant the faults that the processing has to survive, and to raise or
+// clear the change flag as a parameter change or a taken block would.
 
 #include "PluginProcessor.h"
 
@@ -19,4 +20,6 @@ struct BrimsoltAudioProcessorTestAccess
     static auto& currentGain (Processor& p) noexcept { return p.currentGain; }
     static auto& currentMix (Processor& p) noexcept { return p.currentMix; }
     static auto& ramping (Processor& p) noexcept { return p.ramping; }
+
+    static auto& parametersChanged (Processor& p) noexcept { return p.parametersChanged; }
 };

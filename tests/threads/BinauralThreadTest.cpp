@@ -116,5 +116,5 @@ TEST (BinauralThreads, AutomationAndStateCallsWhileBlocksAreProcessed)
 
     EXPECT_EQ (azimuth, 90.0f);
     EXPECT_EQ (stateOf (processor).targetMix, mix * 0.01f);
-    EXPECT_FALSE (processor.parametersChanged.load());
+    EXPECT_FALSE (stateOf (processor).parametersChanged.load());
 }

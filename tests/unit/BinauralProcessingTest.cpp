@@ -178,7 +178,7 @@ TEST_F (BinauralProcessing, EarGainIsLimitedWhileTheTransitionRunsOn)
     auto block = noise (256);
     auto highest = 0.0f;
 
-    for (int i = 0; i < 2000 && (stateOf (processor).ramping || processor.parametersChanged.load()); ++i)
+    for (int i = 0; i < 2000 && (stateOf (processor).ramping || stateOf (processor).parametersChanged.load()); ++i)
     {
         processOnce (processor, block);
         highest = juce::jmax (highest, stateOf (processor).currentGain[1]);
@@ -284,7 +284,7 @@ TEST_F (BinauralProcessing, RepeatedPreparationKeepsTheCurrentValuesAndEmptiesTh
     processor.releaseResources();
     prepare (processor, 48000.0, 64);
 
-    EXPECT_TRUE (processor.parametersChanged.load());
+    EXPECT_TRUE (stateOf (processor).parametersChanged.load());
     EXPECT_EQ (stateOf (processor).currentGain, gain);
     EXPECT_EQ (stateOf (processor).currentLatency, latency);
     EXPECT_EQ (stateOf (processor).currentMix, mix);
@@ -308,7 +308,7 @@ TEST_F (BinauralProcessing, EmptyBlockChangesNothing)
     juce::AudioBuffer<float> empty (2, 0);
     processOnce (processor, empty);
 
-    EXPECT_TRUE (processor.parametersChanged.load()) << "the change waits for the next non-empty block";
+    EXPECT_TRUE (stateOf (processor).parametersChanged.load()) << "the change waits for the next non-empty block";
     EXPECT_FALSE (stateOf (processor).ramping);
     EXPECT_EQ (stateOf (processor).currentGain[0], 0.0f);
     EXPECT_EQ (stateOf (processor).currentMix, 1.0f);

@@ -248,10 +248,12 @@ TEST (CrossoverDesign, CutoffIsOneKilohertzExceptAtVeryLowRates)
         const auto highPass = Coefficients::makeHighPass (rate, cutoff);
         const auto lowPass = Coefficients::makeLowPass (rate, cutoff);
 
-        for (auto* filter : { &processor.hpL1, &processor.hpR1, &processor.hpL2, &processor.hpR2 })
+        const auto state = stateOf (processor);
+
+        for (auto* filter : { &state.hpL1, &state.hpR1, &state.hpL2, &state.hpR2 })
             EXPECT_EQ (filter->coefficients->coefficients, highPass->coefficients);
 
-        for (auto* filter : { &processor.lpL1, &processor.lpR1, &processor.lpL2, &processor.lpR2 })
+        for (auto* filter : { &state.lpL1, &state.lpR1, &state.lpL2, &state.lpR2 })
             EXPECT_EQ (filter->coefficients->coefficients, lowPass->coefficients);
     }
 }
@@ -264,10 +266,12 @@ TEST (CrossoverDesign, HighAndLowPathsSumFlat)
         BrimsoltAudioProcessor processor;
         prepare (processor, rate, 256);
 
+        const auto state = stateOf (processor);
+
         for (double frequency = 20.0; frequency < 20000.0; frequency *= 1.25)
         {
-            const auto high = responseOf (*processor.hpL1.coefficients, frequency, rate) * responseOf (*processor.hpL2.coefficients, frequency, rate);
-            const auto low = responseOf (*processor.lpL1.coefficients, frequency, rate) * responseOf (*processor.lpL2.coefficients, frequency, rate);
+            const auto high = responseOf (*state.hpL1.coefficients, frequency, rate) * responseOf (*state.hpL2.coefficients, frequency, rate);
+            const auto low = responseOf (*state.lpL1.coefficients, frequency, rate) * responseOf (*state.lpL2.coefficients, frequency, rate);
             EXPECT_NEAR (std::abs (high + low), 1.0, 1.0e-4) << frequency << " Hz at " << rate;
         }
     }

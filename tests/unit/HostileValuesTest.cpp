@@ -118,7 +118,7 @@ TEST (HostileValues, ParametersThroughStateAndAutomation)
                 BrimsoltAudioProcessor processor;
                 prepareAtWork (processor);
                 const auto before = plainValue (processor, index);
-                processor.parametersChanged = false;
+                BrimsoltAudioProcessorTestAccess::parametersChanged (processor) = false;
 
                 if (throughState)
                 {
@@ -137,7 +137,7 @@ TEST (HostileValues, ParametersThroughStateAndAutomation)
                 if (std::isnan (hostile.value) || (throughState && ! std::isfinite (hostile.value)))
                 {
                     EXPECT_EQ (after, before) << "a non-finite value is ignored";
-                    EXPECT_FALSE (processor.parametersChanged.load()) << "and notifies nobody";
+                    EXPECT_FALSE (stateOf (processor).parametersChanged.load()) << "and notifies nobody";
                 }
 
                 expectFiniteProcessing (processor);
@@ -185,14 +185,14 @@ TEST (HostileValues, ProcessingDefendsItself)
           {
               for (const auto& id : j_config.paramIds)
                   p.valueTreeState.getRawParameterValue (id)->store (nan);
-              p.parametersChanged = true;
+              Access::parametersChanged (p) = true;
           } },
         { "raw parameter values huge",
           [&] (BrimsoltAudioProcessor& p)
           {
               for (const auto& id : j_config.paramIds)
                   p.valueTreeState.getRawParameterValue (id)->store (-1.0e30f);
-              p.parametersChanged = true;
+              Access::parametersChanged (p) = true;
           } },
         { "tables not a number",
           [&] (BrimsoltAudioProcessor& p)
@@ -200,7 +200,7 @@ TEST (HostileValues, ProcessingDefendsItself)
               Access::filterTable (p).fill (nan);
               Access::volumeTable (p).fill (nan);
               Access::latencyTable (p).fill (inf);
-              p.parametersChanged = true;
+              Access::parametersChanged (p) = true;
           } },
         { "current values not a number",
           [&] (BrimsoltAudioProcessor& p)
@@ -319,7 +319,7 @@ TEST (HostileValues, PreparationWithoutABlockSizeStillProcesses)
             const auto ours = render (processor, input, [&] (int) { return blockLength; });
             const auto theirs = render (reference, input, [&] (int) { return blockLength; });
 
-            EXPECT_FALSE (processor.parametersChanged.load()) << "the change flag is taken";
+            EXPECT_FALSE (stateOf (processor).parametersChanged.load()) << "the change flag is taken";
             EXPECT_TRUE (allFinite (ours));
             EXPECT_FALSE (bitIdentical (ours, input)) << "the blocks are processed, not passed dry";
 

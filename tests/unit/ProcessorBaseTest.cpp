@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -162,17 +163,18 @@ TEST (ProcessorBase, ParameterLayoutFollowsKinds)
 
 TEST (ProcessorBase, ParameterListenersComeAndGoWithTheProcessor)
 {
+    using Access = BrimsoltAudioProcessorTestAccess;
     auto processor = std::make_unique<BrimsoltAudioProcessor>();
-    EXPECT_FALSE (processor->parametersChanged.load());
+    EXPECT_FALSE (processor->getProcessingState().parametersChanged.load());
 
     processor->parameterChanged ("not a parameter", 0.0f);
-    EXPECT_TRUE (processor->parametersChanged.exchange (false));
+    EXPECT_TRUE (Access::parametersChanged (*processor).exchange (false));
 
     auto* mix = processor->valueTreeState.getParameter ("4");
     mix->setValueNotifyingHost (0.25f);
     mix->setValueNotifyingHost (0.5f);
-    EXPECT_TRUE (processor->parametersChanged.exchange (false));
-    EXPECT_FALSE (processor->parametersChanged.load());
+    EXPECT_TRUE (Access::parametersChanged (*processor).exchange (false));
+    EXPECT_FALSE (processor->getProcessingState().parametersChanged.load());
 
     // Must leave no dangling listener behind: ASan and a debug build's leak detector watch this,
     // and in every build RealTimeSafety.ADestroyedProcessorGivesBackEveryBlockItTook checks that

@@ -255,7 +255,7 @@ TEST_P (ProcessorMatchesTheReferenceModel, OverLongTransitions)
         fillNoise (block, random, 0.5f);
         auto expected = block;
 
-        const auto takesTargets = processor.parametersChanged.load();
+        const auto takesTargets = stateOf (processor).parametersChanged.load();
         processOnce (processor, block);
 
         if (takesTargets)

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "ProcessorTestAccess.h"
 #include "StateAndSignalChecks.h"
 
 #include <gtest/gtest.h>
@@ -268,10 +269,10 @@ TEST (StateBlock, RestoreRules)
 TEST (StateBlock, RestoreRaisesTheChangeFlag)
 {
     BrimsoltAudioProcessor processor;
-    processor.parametersChanged = false;
+    BrimsoltAudioProcessorTestAccess::parametersChanged (processor) = false;
     const auto block = stateBlockFromText (document ("CommonAudioProcessorValueTreeState", "<PARAM id=\"0\" value=\"45.0\"/>"));
     processor.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_TRUE (processor.parametersChanged.load());
+    EXPECT_TRUE (processor.getProcessingState().parametersChanged.load());
     EXPECT_EQ (valueOf (processor, "0"), 45.0f);
 }
 
