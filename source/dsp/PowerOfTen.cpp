@@ -1,6 +1,8 @@
 #include "PowerOfTen.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -25,95 +27,107 @@ constexpr double sExpTwo[] = {
     2.5678435993488205141994802e-11,
 };
 
-BRIMSOLT_TARGET_AVX2 __m128 fastRange (__m128 exponents) noexcept
+// The lanes' work is small and independent: inlined into the loops, groups of four overlap.
+#define BRIMSOLT_INLINE_AVX2 __attribute__ ((always_inline, target ("avx2"))) inline
+
+BRIMSOLT_INLINE_AVX2 __m128 fastRange (__m128 exponents) noexcept
 {
     return _mm_and_ps (_mm_cmpge_ps (exponents, _mm_set1_ps (PowerOfTen::lowestFastExponent)),
                        _mm_cmple_ps (exponents, _mm_set1_ps (PowerOfTen::highestFastExponent)));
 }
 
-// 10^y for four exponents as 2^n 2^r, n the nearest integer to y log2 10; r = y log2 10 - n is
-// exact. Lanes outside the fast range (a mask from fastRange) compute 10^0.
-BRIMSOLT_TARGET_AVX2 __m256d approximateFour (__m128 exponents, __m128 inRange) noexcept
+BRIMSOLT_INLINE_AVX2 __m256d hornerStep (__m256d sum, __m256d x, double coefficient) noexcept
 {
-    const auto wideRange = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm_castps_si128 (inRange)));
-    const auto y = _mm256_and_pd (_mm256_cvtps_pd (exponents), wideRange);
-    const auto t = _mm256_mul_pd (y, _mm256_set1_pd (sLog2Of10));
-    const auto n = _mm256_round_pd (t, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    const auto r = _mm256_sub_pd (t, n);
-
-    auto p = _mm256_set1_pd (sExpTwo[12]);
-
-    for (int k = 11; k >= 0; --k)
-        p = _mm256_add_pd (_mm256_mul_pd (p, r), _mm256_set1_pd (sExpTwo[k]));
-
-    const auto biased = _mm256_add_epi64 (_mm256_cvtepi32_epi64 (_mm256_cvtpd_epi32 (n)), _mm256_set1_epi64x (1023));
-    return _mm256_mul_pd (p, _mm256_castsi256_pd (_mm256_slli_epi64 (biased, 52)));
+    return _mm256_add_pd (_mm256_mul_pd (sum, x), _mm256_set1_pd (coefficient));
 }
 
-// Four powers; returns a mask of the lanes the C library must compute (bit i for lane i).
-BRIMSOLT_TARGET_AVX2 int computeFour (const float* exponents, float* results) noexcept
+// 10^y for four exponents as 2^n 2^r, n the nearest integer to y log2 10 and r the rest, which
+// is exact. Lanes outside the fast range (a mask from fastRange) compute 10^0.
+BRIMSOLT_INLINE_AVX2 __m256d approximateFour (__m128 exponents, __m128 inRange) noexcept
 {
+    // Adding 1.5 * 2^52 rounds to an integer, which then stands in the low bits of the sum.
+    const auto roundingShift = _mm256_set1_pd (6755399441055744.0);
+    const auto t = _mm256_mul_pd (_mm256_cvtps_pd (_mm_and_ps (exponents, inRange)), _mm256_set1_pd (sLog2Of10));
+    const auto shifted = _mm256_add_pd (t, roundingShift);
+    const auto r = _mm256_sub_pd (t, _mm256_sub_pd (shifted, roundingShift));
+
+    // The even and the odd terms as two shorter chains of Horner steps in r^2, written out.
+    const auto r2 = _mm256_mul_pd (r, r);
+    auto even = _mm256_set1_pd (sExpTwo[12]), odd = _mm256_set1_pd (sExpTwo[11]);
+    even = hornerStep (even, r2, sExpTwo[10]);
+    odd = hornerStep (odd, r2, sExpTwo[9]);
+    even = hornerStep (even, r2, sExpTwo[8]);
+    odd = hornerStep (odd, r2, sExpTwo[7]);
+    even = hornerStep (even, r2, sExpTwo[6]);
+    odd = hornerStep (odd, r2, sExpTwo[5]);
+    even = hornerStep (even, r2, sExpTwo[4]);
+    odd = hornerStep (odd, r2, sExpTwo[3]);
+    even = hornerStep (even, r2, sExpTwo[2]);
+    odd = hornerStep (odd, r2, sExpTwo[1]);
+    even = hornerStep (even, r2, sExpTwo[0]);
+    const auto p = _mm256_add_pd (even, _mm256_mul_pd (odd, r));
+
+    // 2^r lies in [0.7, 1.5]: n added to its exponent field scales it exactly.
+    return _mm256_castsi256_pd (_mm256_add_epi64 (_mm256_castpd_si256 (p), _mm256_slli_epi64 (_mm256_castpd_si256 (shifted), 52)));
+}
+
+// Four powers; returns a mask of the lanes whose result stands (bit i for lane i).
+BRIMSOLT_INLINE_AVX2 int computeFour (const float* exponents, float* results) noexcept
+{
+    // The 29 bits of a double's fraction below a float's place where the value lies between
+    // two floats: 2^28 at the midpoint, 2^29 for one whole unit.
+    constexpr auto midpoint = (int64_t) 1 << 28;
+    constexpr auto margin = (int64_t) (PowerOfTen::midpointMargin * (double) ((int64_t) 1 << 29));
+    static_assert (margin > 0 && margin < midpoint, "the margin is a fraction of half a unit");
+
     const auto y = _mm_loadu_ps (exponents);
     const auto inRange = fastRange (y);
     const auto v = approximateFour (y, inRange);
-    const auto nearest = _mm256_cvtpd_ps (v);
-    const auto nearestBits = _mm_castps_si128 (nearest);
-    const auto below = _mm256_cvtps_pd (_mm_castsi128_ps (_mm_sub_epi32 (nearestBits, _mm_set1_epi32 (1))));
-    const auto above = _mm256_cvtps_pd (_mm_castsi128_ps (_mm_add_epi32 (nearestBits, _mm_set1_epi32 (1))));
+    const auto fraction = _mm256_and_si256 (_mm256_castpd_si256 (v), _mm256_set1_epi64x (2 * midpoint - 1));
+    const auto fromMarginStart = _mm256_sub_epi64 (fraction, _mm256_set1_epi64x (midpoint - margin));
+    const auto nearMidpoint = _mm256_andnot_si256 (_mm256_cmpgt_epi64 (fromMarginStart, _mm256_set1_epi64x (2 * margin)),
+                                                   _mm256_cmpgt_epi64 (fromMarginStart, _mm256_set1_epi64x (-1)));
 
-    // The distance from the nearest float and the gap to the neighbour on v's side (the two
-    // differ where the nearest float is a power of two) are exact.
-    const auto nearestWide = _mm256_cvtps_pd (nearest);
-    const auto difference = _mm256_sub_pd (v, nearestWide);
-    const auto gap = _mm256_blendv_pd (_mm256_sub_pd (nearestWide, below), _mm256_sub_pd (above, nearestWide), _mm256_cmp_pd (difference, _mm256_setzero_pd(), _CMP_GT_OQ));
-    const auto distance = _mm256_andnot_pd (_mm256_set1_pd (-0.0), difference);
-    const auto clear = _mm256_cmp_pd (distance, _mm256_mul_pd (gap, _mm256_set1_pd (0.5 - PowerOfTen::midpointMargin)), _CMP_LT_OQ);
-
-    _mm_storeu_ps (results, nearest);
-    return _mm256_movemask_pd (clear) & _mm_movemask_ps (inRange);
+    _mm_storeu_ps (results, _mm256_cvtpd_ps (v));
+    return ~_mm256_movemask_pd (_mm256_castsi256_pd (nearMidpoint)) & _mm_movemask_ps (inRange);
 }
 
+// All groups of four first, then the C library for the lanes it decides.
 BRIMSOLT_TARGET_AVX2 int computeFast (const float* exponents, float* results, int count) noexcept
 {
-    int fallbacks = 0, first = 0;
+    constexpr int groupsPerPass = 16;
+    int fallbacks = 0;
 
-    for (; first + 4 <= count; first += 4)
+    for (int first = 0; first < count; first += 4 * groupsPerPass)
     {
-        const auto clear = computeFour (exponents + first, results + first);
+        const auto numValues = std::min (count - first, 4 * groupsPerPass);
+        const auto numWhole = numValues / 4;
+        int clear[groupsPerPass + 1];
 
-        if (clear == 0xf)
-            continue;
+        for (int g = 0; g < numWhole; ++g)
+            clear[g] = computeFour (exponents + first + 4 * g, results + first + 4 * g);
 
-        for (int i = 0; i < 4; ++i)
+        if (numValues > 4 * numWhole)
         {
-            if ((clear & (1 << i)) == 0)
+            float tailExponents[4] {}, tailResults[4] {};
+            std::copy (exponents + first + 4 * numWhole, exponents + first + numValues, tailExponents);
+            clear[numWhole] = computeFour (tailExponents, tailResults);
+            std::copy (tailResults, tailResults + numValues - 4 * numWhole, results + first + 4 * numWhole);
+        }
+
+        for (int g = 0; 4 * g < numValues; ++g)
+        {
+            if (clear[g] == 0xf)
+                continue;
+
+            for (int i = 4 * g; i < std::min (numValues, 4 * g + 4); ++i)
             {
-                results[first + i] = std::pow (10.0f, exponents[first + i]);
-                ++fallbacks;
+                if ((clear[g] & (1 << (i - 4 * g))) == 0)
+                {
+                    results[first + i] = std::pow (10.0f, exponents[first + i]);
+                    ++fallbacks;
+                }
             }
-        }
-    }
-
-    if (first == count)
-        return fallbacks;
-
-    float tailExponents[4] {}, tailResults[4] {};
-
-    for (int i = first; i < count; ++i)
-        tailExponents[i - first] = exponents[i];
-
-    const auto clear = computeFour (tailExponents, tailResults);
-
-    for (int i = first; i < count; ++i)
-    {
-        if ((clear & (1 << (i - first))) != 0)
-        {
-            results[i] = tailResults[i - first];
-        }
-        else
-        {
-            results[i] = std::pow (10.0f, exponents[i]);
-            ++fallbacks;
         }
     }
 
