@@ -53,7 +53,7 @@ void EqualiserDesigner::prepare (float sampleRate) noexcept
 
 int EqualiserDesigner::design (const float* leftBands, const float* rightBands) noexcept
 {
-    int numChanged = 0, numPeaks = 0;
+    int numChanged = 0, numGains = 0;
 
     for (int ear = 0; ear < numEars; ++ear)
     {
@@ -68,7 +68,10 @@ int EqualiserDesigner::design (const float* leftBands, const float* rightBands) 
                 continue;
 
             if (! valid || ! exactlyEqual (g, gain[lane]))
-                designGain (lane, g);
+            {
+                gainList[(size_t) numGains] = (int) lane;
+                gainExponents[(size_t) numGains++] = limited (g, -24.0f, 24.0f) / 20.0f;
+            }
 
             if (! valid || ! exactlyEqual (f, frequency[lane]))
                 followFrequency (lane, f);
@@ -77,17 +80,42 @@ int EqualiserDesigner::design (const float* leftBands, const float* rightBands) 
             frequency[lane] = f;
             q[lane] = bandQ;
             changedList[(size_t) numChanged++] = (int) lane;
-
-            if (band < 2 || ! vectorPeaks)
-                designSection (lane, band);
-            else
-                peakList[(size_t) numPeaks++] = (int) lane;
         }
     }
 
-    designListedPeaks (numPeaks);
+    designGains (numGains);
+    designSections (numChanged);
     valid = true;
     return numChanged;
+}
+
+// A = 10^(G / 20) for all listed gains at once; the powers are the C library's, bit for bit, as
+// in a fresh design: its result is not always the correctly rounded one, and one unit in A shows
+// in the output of a steep band.
+void EqualiserDesigner::designGains (int numGains) noexcept
+{
+    power.compute (gainExponents.data(), gainPowers.data(), numGains);
+
+    for (size_t i = 0; i < (size_t) numGains; ++i)
+        a[(size_t) gainList[i]] = gainPowers[i];
+}
+
+void EqualiserDesigner::designSections (int numChanged) noexcept
+{
+    int numPeaks = 0;
+
+    for (size_t i = 0; i < (size_t) numChanged; ++i)
+    {
+        const auto lane = changedList[i];
+        const auto band = lane % numBands;
+
+        if (band < 2 || ! vectorPeaks)
+            designSection ((size_t) lane, band);
+        else
+            peakList[(size_t) numPeaks++] = lane;
+    }
+
+    designListedPeaks (numPeaks);
 }
 
 void EqualiserDesigner::designListedPeaks (int numPeaks) noexcept
@@ -115,13 +143,6 @@ void EqualiserDesigner::designListedPeaks (int numPeaks) noexcept
     jassert (numPeaks == 0);
     juce::ignoreUnused (numPeaks);
    #endif
-}
-
-// The power comes from the C library, as in a fresh design: its result is not always the
-// correctly rounded one, and one unit in A shows in the output of a steep band.
-void EqualiserDesigner::designGain (size_t lane, float gainDb) noexcept
-{
-    a[lane] = std::pow (10.0f, limited (gainDb, -24.0f, 24.0f) / 20.0f);
 }
 
 void EqualiserDesigner::followFrequency (size_t lane, float frequencyHz) noexcept
