@@ -54,13 +54,15 @@ public:
 
 private:
     void designGains (int numGains) noexcept;
-    void followFrequency (size_t lane, float frequencyHz) noexcept;
+    double followFrequency (size_t lane, float frequencyHz) noexcept;
+    void stepTangents (int numSteps) noexcept;
     void designSections (int numChanged) noexcept;
     void designSection (size_t lane, int band) noexcept;
     void designListedPeaks (int numPeaks) noexcept;
 
-    // Where the processor has AVX2, the peaking bands that moved are designed eight at a time.
-    const bool vectorPeaks;
+    // Where the processor has AVX2, the tangents step four at a time and the peaking bands that
+    // moved are designed eight at a time.
+    const bool vectorDesigns;
     const PowerOfTen power;
 
     float rate = 48000.0f;
@@ -73,6 +75,16 @@ private:
     std::array<double, (size_t) numSections> tangent {};
     std::array<int, (size_t) numSections> stepsSinceRenewal {};
     std::array<Section, (size_t) numSections> sections {};
-    std::array<int, (size_t) numSections> changedList {}, peakList {}, gainList {};
-    std::array<float, (size_t) numSections> gainExponents {}, gainPowers {};
+    std::array<int, (size_t) numSections> changedList {}, peakList {}, gainList {}, stepList {};
+
+    // The values of the listed bands side by side, for the vector paths (padded to whole vectors).
+    static constexpr size_t numStaged = 48;
+
+    struct Staged
+    {
+        std::array<float, numStaged> gains {}, exponents {}, powers {}, ks {}, qs {}, b0 {}, b1 {}, b2 {}, a2 {};
+        std::array<double, numStaged> tangents {}, steps {};
+    };
+
+    Staged staged;
 };
