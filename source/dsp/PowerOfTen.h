@@ -6,8 +6,9 @@
 
 // The fast path rests on an exhaustive check of the platform's single-precision power (the
 // power-check tool), so it exists only where that check was made: x86-64 Linux with the GNU C
-// library. Elsewhere every power is the C library's own.
-#if BRIMSOLT_AVX2_PATHS && JUCE_LINUX && defined (__GLIBC__)
+// library of version 2.28 or later (whose power is the one checked). Elsewhere every power is
+// the C library's own.
+#if BRIMSOLT_AVX2_PATHS && JUCE_LINUX && defined (__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 28))
  #define BRIMSOLT_EXACT_POWER_PATHS 1
 #else
  #define BRIMSOLT_EXACT_POWER_PATHS 0
