@@ -125,7 +125,7 @@ int EqualiserDesigner::design (const float* leftBands, const float* rightBands) 
             otherList[(size_t) numOthers] = (int) lane;
             numOthers += changed & (1 - vectorPeak);
 
-            // Where a value did not move it equals the stored one, at most but for the sign of a
+            // A value that did not move equals the stored one, but perhaps for the sign of a
             // zero, which no design sees.
             gain[lane] = g;
             frequency[lane] = f;
