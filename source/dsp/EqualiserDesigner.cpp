@@ -15,11 +15,6 @@ constexpr int sRenewalSteps = 32;
 constexpr float sFullBandSampleRate = 44100.0f;
 constexpr float sLowRateBandLimit = 0.45f;
 
-constexpr int flag (bool condition) noexcept
-{
-    return condition ? 1 : 0;
-}
-
 constexpr float limited (float value, float lowest, float highest) noexcept
 {
     return value < lowest ? lowest : (highest < value ? highest : value);
@@ -87,15 +82,13 @@ EqualiserDesigner::EqualiserDesigner() noexcept : vectorDesigns (ProcessorFeatur
 void EqualiserDesigner::prepare (float sampleRate) noexcept
 {
     rate = sampleRate;
-    bandLimit = rate < sFullBandSampleRate ? sLowRateBandLimit * rate : 20000.0f;
     stepTangent = std::tan (juce::MathConstants<double>::pi * (double) frequencyStep / (double) sampleRate);
     valid = false;
 }
 
 int EqualiserDesigner::design (const float* leftBands, const float* rightBands) noexcept
 {
-    int numChanged = 0, numGains = 0, numMoves = 0, numPeaks = 0, numOthers = 0;
-    const auto all = valid ? 0 : 1;
+    int numChanged = 0, numGains = 0, numSteps = 0;
 
     for (int ear = 0; ear < numEars; ++ear)
     {
@@ -105,41 +98,37 @@ int EqualiserDesigner::design (const float* leftBands, const float* rightBands) 
         {
             const auto lane = (size_t) (ear * numBands + band);
             const auto g = bands[3 * band], f = bands[3 * band + 1], bandQ = bands[3 * band + 2];
-            const auto gainMoved = all | flag (! exactlyEqual (g, gain[lane]));
-            const auto frequencyMoved = all | flag (! exactlyEqual (f, frequency[lane]));
-            const auto changed = gainMoved | frequencyMoved | flag (! exactlyEqual (bandQ, q[lane]));
-            const auto vectorPeak = flag (band >= 2 && vectorDesigns);
 
-            // Which bands moved varies from call to call: the lists grow without branches, every
-            // lane written and counted only where it belongs.
-            gainList[(size_t) numGains] = (int) lane;
-            staged.gains[(size_t) numGains] = g;
-            numGains += gainMoved;
-            moveList[(size_t) numMoves] = (int) lane;
-            staged.frequencies[(size_t) numMoves] = f;
-            numMoves += frequencyMoved;
-            changedList[(size_t) numChanged] = (int) lane;
-            numChanged += changed;
-            peakList[(size_t) numPeaks] = (int) lane;
-            numPeaks += changed & vectorPeak;
-            otherList[(size_t) numOthers] = (int) lane;
-            numOthers += changed & (1 - vectorPeak);
+            if (valid && exactlyEqual (g, gain[lane]) && exactlyEqual (f, frequency[lane]) && exactlyEqual (bandQ, q[lane]))
+                continue;
 
-            // A value that did not move equals the stored one, but perhaps for the sign of a
-            // zero, which no design sees.
+            if (! valid || ! exactlyEqual (g, gain[lane]))
+            {
+                gainList[(size_t) numGains] = (int) lane;
+                staged.gains[(size_t) numGains++] = g;
+            }
+
+            if (! valid || ! exactlyEqual (f, frequency[lane]))
+            {
+                const auto step = followFrequency (lane, f);
+
+                if (! exactlyEqual (step, 0.0))
+                {
+                    stepList[(size_t) numSteps] = (int) lane;
+                    staged.steps[(size_t) numSteps++] = step;
+                }
+            }
+
             gain[lane] = g;
             frequency[lane] = f;
             q[lane] = bandQ;
+            changedList[(size_t) numChanged++] = (int) lane;
         }
     }
 
-    stepTangents (followFrequencies (numMoves));
+    stepTangents (numSteps);
     designGains (numGains);
-
-    for (size_t i = 0; i < (size_t) numOthers; ++i)
-        designSection ((size_t) otherList[i], otherList[i] % numBands);
-
-    designListedPeaks (numPeaks);
+    designSections (numChanged);
     valid = true;
     return numChanged;
 }
@@ -169,6 +158,24 @@ void EqualiserDesigner::designGains (int numGains) noexcept
         a[(size_t) gainList[i]] = staged.powers[i];
 }
 
+void EqualiserDesigner::designSections (int numChanged) noexcept
+{
+    int numPeaks = 0;
+
+    for (size_t i = 0; i < (size_t) numChanged; ++i)
+    {
+        const auto lane = changedList[i];
+        const auto band = lane % numBands;
+
+        if (band < 2 || ! vectorDesigns)
+            designSection ((size_t) lane, band);
+        else
+            peakList[(size_t) numPeaks++] = lane;
+    }
+
+    designListedPeaks (numPeaks);
+}
+
 void EqualiserDesigner::designListedPeaks (int numPeaks) noexcept
 {
    #if BRIMSOLT_AVX2_PATHS
@@ -193,35 +200,27 @@ void EqualiserDesigner::designListedPeaks (int numPeaks) noexcept
    #endif
 }
 
-// Follows the new frequencies of the listed lanes: a step of exactly 10 Hz from the last limited
-// frequency is listed for the tangent's addition formula (returns how many), any other move
-// takes a fresh tangent.
-int EqualiserDesigner::followFrequencies (int numMoves) noexcept
+double EqualiserDesigner::followFrequency (size_t lane, float frequencyHz) noexcept
 {
-    int numSteps = 0;
+    const auto bandLimit = rate < sFullBandSampleRate ? sLowRateBandLimit * rate : 20000.0f;
+    const auto newLimited = limited (limited (frequencyHz, 20.0f, 20000.0f), 20.0f, bandLimit);
 
-    for (size_t i = 0; i < (size_t) numMoves; ++i)
+    if (valid && exactlyEqual (newLimited, limitedFrequency[lane]))
+        return 0.0;
+
+    const auto move = (double) newLimited - (double) limitedFrequency[lane];
+    limitedFrequency[lane] = newLimited;
+
+    if (valid && stepsSinceRenewal[lane] < sRenewalSteps - 1 && exactlyEqual (std::abs (move), (double) frequencyStep))
     {
-        const auto lane = (size_t) moveList[i];
-        const auto newLimited = limited (limited (staged.frequencies[i], 20.0f, 20000.0f), 20.0f, bandLimit);
-        const auto move = (double) newLimited - (double) limitedFrequency[lane];
-        const auto moved = ! valid || ! exactlyEqual (newLimited, limitedFrequency[lane]);
-        const auto steps = valid && stepsSinceRenewal[lane] < sRenewalSteps - 1 && exactlyEqual (std::abs (move), (double) frequencyStep);
-
-        stepList[(size_t) numSteps] = (int) lane;
-        staged.steps[(size_t) numSteps] = move > 0.0 ? stepTangent : -stepTangent;
-        numSteps += flag (steps);
-        stepsSinceRenewal[lane] = steps ? stepsSinceRenewal[lane] + 1 : (moved ? 0 : stepsSinceRenewal[lane]);
-        limitedFrequency[lane] = newLimited;
-
-        if (moved && ! steps)
-        {
-            tangent[lane] = std::tan (juce::MathConstants<double>::pi * (double) newLimited / (double) rate);
-            k[lane] = (float) tangent[lane];
-        }
+        ++stepsSinceRenewal[lane];
+        return move > 0.0 ? stepTangent : -stepTangent;
     }
 
-    return numSteps;
+    tangent[lane] = std::tan (juce::MathConstants<double>::pi * (double) newLimited / (double) rate);
+    stepsSinceRenewal[lane] = 0;
+    k[lane] = (float) tangent[lane];
+    return 0.0;
 }
 
 // The tangent's addition formula, tan (x + s) = (tan x + tan s) / (1 - tan x tan s), for the

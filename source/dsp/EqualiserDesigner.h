@@ -54,8 +54,9 @@ public:
 
 private:
     void designGains (int numGains) noexcept;
-    int followFrequencies (int numMoves) noexcept;
+    double followFrequency (size_t lane, float frequencyHz) noexcept;
     void stepTangents (int numSteps) noexcept;
+    void designSections (int numChanged) noexcept;
     void designSection (size_t lane, int band) noexcept;
     void designListedPeaks (int numPeaks) noexcept;
 
@@ -64,7 +65,7 @@ private:
     const bool vectorDesigns;
     const PowerOfTen power;
 
-    float rate = 48000.0f, bandLimit = 20000.0f;
+    float rate = 48000.0f;
     double stepTangent = 0.0;
     bool valid = false;
 
@@ -74,14 +75,14 @@ private:
     std::array<double, (size_t) numSections> tangent {};
     std::array<int, (size_t) numSections> stepsSinceRenewal {};
     std::array<Section, (size_t) numSections> sections {};
-    std::array<int, (size_t) numSections> changedList {}, peakList {}, otherList {}, gainList {}, moveList {}, stepList {};
+    std::array<int, (size_t) numSections> changedList {}, peakList {}, gainList {}, stepList {};
 
     // The values of the listed bands side by side, for the vector paths (padded to whole vectors).
     static constexpr size_t numStaged = 48;
 
     struct Staged
     {
-        std::array<float, numStaged> gains {}, exponents {}, powers {}, frequencies {}, ks {}, qs {}, b0 {}, b1 {}, b2 {}, a2 {};
+        std::array<float, numStaged> gains {}, exponents {}, powers {}, ks {}, qs {}, b0 {}, b1 {}, b2 {}, a2 {};
         std::array<double, numStaged> tangents {}, steps {};
     };
 
