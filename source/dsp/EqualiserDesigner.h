@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "PowerOfTen.h"
+
 #include <array>
 
 /** Designs the 44 equaliser sections of both ears (22 bands per ear: a low shelf, a high shelf
@@ -16,11 +18,11 @@
     their two inputs agree:
     - K follows the tangent's addition formula over frequency steps of exactly 10 Hz, in double
       precision, renewed with a fresh tangent every 32 steps, and is rounded once;
-    - A = 10^(G / 20) comes from the C library's single-precision power, std::pow (10.0f, G / 20),
-      the same call as in a fresh design, so A always agrees. That power is not always the
-      correctly rounded one, and in a low, narrow band one unit in A can move the rounding of
-      b0 and b2, whose difference sets the band's response near DC, so no other way of
-      computing A may stand in for it.
+    - A = 10^(G / 20) is the C library's single-precision power, std::pow (10.0f, G / 20), bit
+      for bit, as in a fresh design, so A always agrees. That power is not always the correctly
+      rounded one, and in a low, narrow band one unit in A can move the rounding of b0 and b2,
+      whose difference sets the band's response near DC; PowerOfTen gives exactly its result,
+      for all the gains that moved at once.
 */
 class EqualiserDesigner
 {
@@ -51,13 +53,17 @@ public:
     Section getSection (int ear, int band) const noexcept { return sections[(size_t) (ear * numBands + band)]; }
 
 private:
-    void designGain (size_t lane, float gainDb) noexcept;
-    void followFrequency (size_t lane, float frequencyHz) noexcept;
+    void designGains (int numGains) noexcept;
+    double followFrequency (size_t lane, float frequencyHz) noexcept;
+    void stepTangents (int numSteps) noexcept;
+    void designSections (int numChanged) noexcept;
     void designSection (size_t lane, int band) noexcept;
     void designListedPeaks (int numPeaks) noexcept;
 
-    // Where the processor has AVX2, the peaking bands that moved are designed eight at a time.
-    const bool vectorPeaks;
+    // Where the processor has AVX2, the tangents step four at a time and the peaking bands that
+    // moved are designed eight at a time.
+    const bool vectorDesigns;
+    const PowerOfTen power;
 
     float rate = 48000.0f;
     double stepTangent = 0.0;
@@ -69,5 +75,16 @@ private:
     std::array<double, (size_t) numSections> tangent {};
     std::array<int, (size_t) numSections> stepsSinceRenewal {};
     std::array<Section, (size_t) numSections> sections {};
-    std::array<int, (size_t) numSections> changedList {}, peakList {};
+    std::array<int, (size_t) numSections> changedList {}, peakList {}, gainList {}, stepList {};
+
+    // The values of the listed bands side by side, for the vector paths (padded to whole vectors).
+    static constexpr size_t numStaged = 48;
+
+    struct Staged
+    {
+        std::array<float, numStaged> gains {}, exponents {}, powers {}, ks {}, qs {}, b0 {}, b1 {}, b2 {}, a2 {};
+        std::array<double, numStaged> tangents {}, steps {};
+    };
+
+    Staged staged;
 };

@@ -1,0 +1,165 @@
+#include "PowerOfTen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace
+{
+#if BRIMSOLT_EXACT_POWER_PATHS
+constexpr double sLog2Of10 = 3.321928094887362347870319429489390175864831393;
+
+// 2^r = e^(r ln 2) for |r| <= 1/2: the Taylor coefficients (ln 2)^k / k!. After degree 12 the
+// series leaves less than 2e-16 relative.
+constexpr double sExpTwo[] = {
+    1.0000000000000000000000000e+0,
+    6.9314718055994530941723212e-1,
+    2.4022650695910071233355126e-1,
+    5.5504108664821579953142264e-2,
+    9.6181291076284771619790716e-3,
+    1.3333558146428443423412222e-3,
+    1.5403530393381609954437097e-4,
+    1.5252733804059840280025439e-5,
+    1.3215486790144309488403758e-6,
+    1.0178086009239699727490008e-7,
+    7.0549116208011233298753922e-9,
+    4.4455382718708114975964086e-10,
+    2.5678435993488205141994802e-11,
+};
+
+// The lanes' work is small and independent: inlined into the loops, groups of four overlap.
+#define BRIMSOLT_INLINE_AVX2 __attribute__ ((always_inline, target ("avx2"))) inline
+
+BRIMSOLT_INLINE_AVX2 __m128 fastRange (__m128 exponents) noexcept
+{
+    return _mm_and_ps (_mm_cmpge_ps (exponents, _mm_set1_ps (PowerOfTen::lowestFastExponent)),
+                       _mm_cmple_ps (exponents, _mm_set1_ps (PowerOfTen::highestFastExponent)));
+}
+
+BRIMSOLT_INLINE_AVX2 __m256d hornerStep (__m256d sum, __m256d x, double coefficient) noexcept
+{
+    return _mm256_add_pd (_mm256_mul_pd (sum, x), _mm256_set1_pd (coefficient));
+}
+
+// 10^y for four exponents as 2^n 2^r, n the nearest integer to y log2 10 and r the rest, which
+// is exact. Lanes outside the fast range (a mask from fastRange) compute 10^0.
+BRIMSOLT_INLINE_AVX2 __m256d approximateFour (__m128 exponents, __m128 inRange) noexcept
+{
+    // Adding 1.5 * 2^52 rounds to an integer, which then stands in the low bits of the sum.
+    const auto roundingShift = _mm256_set1_pd (6755399441055744.0);
+    const auto t = _mm256_mul_pd (_mm256_cvtps_pd (_mm_and_ps (exponents, inRange)), _mm256_set1_pd (sLog2Of10));
+    const auto shifted = _mm256_add_pd (t, roundingShift);
+    const auto r = _mm256_sub_pd (t, _mm256_sub_pd (shifted, roundingShift));
+
+    // The even and the odd terms as two shorter chains of Horner steps in r^2, written out.
+    const auto r2 = _mm256_mul_pd (r, r);
+    auto even = _mm256_set1_pd (sExpTwo[12]), odd = _mm256_set1_pd (sExpTwo[11]);
+    even = hornerStep (even, r2, sExpTwo[10]);
+    odd = hornerStep (odd, r2, sExpTwo[9]);
+    even = hornerStep (even, r2, sExpTwo[8]);
+    odd = hornerStep (odd, r2, sExpTwo[7]);
+    even = hornerStep (even, r2, sExpTwo[6]);
+    odd = hornerStep (odd, r2, sExpTwo[5]);
+    even = hornerStep (even, r2, sExpTwo[4]);
+    odd = hornerStep (odd, r2, sExpTwo[3]);
+    even = hornerStep (even, r2, sExpTwo[2]);
+    odd = hornerStep (odd, r2, sExpTwo[1]);
+    even = hornerStep (even, r2, sExpTwo[0]);
+    const auto p = _mm256_add_pd (even, _mm256_mul_pd (odd, r));
+
+    // 2^r lies in [0.7, 1.5]: n added to its exponent field scales it exactly.
+    return _mm256_castsi256_pd (_mm256_add_epi64 (_mm256_castpd_si256 (p), _mm256_slli_epi64 (_mm256_castpd_si256 (shifted), 52)));
+}
+
+// Four powers; returns a mask of the lanes whose result stands (bit i for lane i).
+BRIMSOLT_INLINE_AVX2 int computeFour (const float* exponents, float* results) noexcept
+{
+    // The 29 bits of a double's fraction below a float's place where the value lies between
+    // two floats: 2^28 at the midpoint, 2^29 for one whole unit.
+    constexpr auto midpoint = (int64_t) 1 << 28;
+    constexpr auto margin = (int64_t) (PowerOfTen::midpointMargin * (double) ((int64_t) 1 << 29));
+    static_assert (margin > 0 && margin < midpoint, "the margin is a fraction of half a unit");
+
+    const auto y = _mm_loadu_ps (exponents);
+    const auto inRange = fastRange (y);
+    const auto v = approximateFour (y, inRange);
+    const auto fraction = _mm256_and_si256 (_mm256_castpd_si256 (v), _mm256_set1_epi64x (2 * midpoint - 1));
+    const auto fromMarginStart = _mm256_sub_epi64 (fraction, _mm256_set1_epi64x (midpoint - margin));
+    const auto nearMidpoint = _mm256_andnot_si256 (_mm256_cmpgt_epi64 (fromMarginStart, _mm256_set1_epi64x (2 * margin)),
+                                                   _mm256_cmpgt_epi64 (fromMarginStart, _mm256_set1_epi64x (-1)));
+
+    _mm_storeu_ps (results, _mm256_cvtpd_ps (v));
+    return ~_mm256_movemask_pd (_mm256_castsi256_pd (nearMidpoint)) & _mm_movemask_ps (inRange);
+}
+
+// All groups of four first, then the C library for the lanes it decides.
+BRIMSOLT_TARGET_AVX2 int computeFast (const float* exponents, float* results, int count) noexcept
+{
+    constexpr int groupsPerPass = 16;
+    int fallbacks = 0;
+
+    for (int first = 0; first < count; first += 4 * groupsPerPass)
+    {
+        const auto numValues = std::min (count - first, 4 * groupsPerPass);
+        const auto numWhole = numValues / 4;
+        int clear[groupsPerPass + 1];
+
+        for (int g = 0; g < numWhole; ++g)
+            clear[g] = computeFour (exponents + first + 4 * g, results + first + 4 * g);
+
+        if (numValues > 4 * numWhole)
+        {
+            float tailExponents[4] {}, tailResults[4] {};
+            std::copy (exponents + first + 4 * numWhole, exponents + first + numValues, tailExponents);
+            clear[numWhole] = computeFour (tailExponents, tailResults);
+            std::copy (tailResults, tailResults + numValues - 4 * numWhole, results + first + 4 * numWhole);
+        }
+
+        for (int g = 0; 4 * g < numValues; ++g)
+        {
+            if (clear[g] == 0xf)
+                continue;
+
+            for (int i = 4 * g; i < std::min (numValues, 4 * g + 4); ++i)
+            {
+                if ((clear[g] & (1 << (i - 4 * g))) == 0)
+                {
+                    results[first + i] = std::pow (10.0f, exponents[first + i]);
+                    ++fallbacks;
+                }
+            }
+        }
+    }
+
+    return fallbacks;
+}
+#endif
+} // namespace
+
+PowerOfTen::PowerOfTen() noexcept : fast (BRIMSOLT_EXACT_POWER_PATHS && ProcessorFeatures::hasAvx2()) {}
+
+int PowerOfTen::compute (const float* exponents, float* results, int count) const noexcept
+{
+   #if BRIMSOLT_EXACT_POWER_PATHS
+    if (fast)
+        return computeFast (exponents, results, count);
+   #endif
+
+    for (int i = 0; i < count; ++i)
+        results[i] = std::pow (10.0f, exponents[i]);
+
+    return count;
+}
+
+#if BRIMSOLT_EXACT_POWER_PATHS
+BRIMSOLT_TARGET_AVX2 void PowerOfTen::approximate (const float* exponents, double* values, int count) noexcept
+{
+    jassert (count % 4 == 0);
+
+    for (int first = 0; first + 4 <= count; first += 4)
+    {
+        const auto y = _mm_loadu_ps (exponents + first);
+        _mm256_storeu_pd (values + first, approximateFour (y, fastRange (y)));
+    }
+}
+#endif
