@@ -2,6 +2,7 @@
 // of the applied ear gain, and the end test.
 
 #include "TransitionSmoothing.h"
+#include "ExactlyEqual.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +118,7 @@ TEST (SmoothingStepValues, VectorPassMatchesTheScalarRuleBitForBit)
             for (size_t i = 0; i < expected.size(); ++i)
             {
                 expected[i] = stepToward (expected[i], goals[i], stepOf[i]);
-                expectedDiffers = expectedDiffers || expected[i] != goals[i];
+                expectedDiffers = expectedDiffers || ! exactlyEqual (expected[i], goals[i]);
             }
 
             const auto differs = stepValues (values.data(), goals.data(), stepOf.data(), length);
