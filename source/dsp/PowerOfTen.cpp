@@ -112,7 +112,7 @@ BRIMSOLT_TARGET_AVX2 int computeFast (const float* exponents, float* results, in
             float tailExponents[4] {}, tailResults[4] {};
             std::copy (exponents + first + 4 * numWhole, exponents + first + numValues, tailExponents);
             clear[numWhole] = computeFour (tailExponents, tailResults);
-            std::copy (tailResults, tailResults + numValues - 4 * numWhole, results + first + 4 * numWhole);
+            std::copy (tailResults, tailResults + (numValues - 4 * numWhole), results + first + 4 * numWhole);
         }
 
         for (int g = 0; 4 * g < numValues; ++g)
