@@ -4,6 +4,7 @@
 // for NaN and infinities, in calls of every length (whole groups of four and tails).
 
 #include "PowerOfTen.h"
+#include "FiniteBits.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +17,6 @@
 
 namespace
 {
-uint32_t bitsOf (float x)
-{
-    uint32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    return bits;
-}
-
-float floatOf (uint32_t bits)
-{
-    float x;
-    std::memcpy (&x, &bits, sizeof (x));
-    return x;
-}
-
 // Exponents where the nearest float of the approximation is not the C library's result: the C
 // library's own error puts it on the other side of the midpoint. The first is the farthest from
 // a midpoint (0.00165 of a unit) of all exponents in the range.

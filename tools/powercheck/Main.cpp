@@ -4,6 +4,7 @@
 // that PowerOfTen::compute gives the C library's bits for every one of them.
 
 #include "PowerOfTen.h"
+#include "FiniteBits.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,20 +28,6 @@ constexpr size_t sNumCandidates = sizeof (sCandidateMargins) / sizeof (sCandidat
 constexpr size_t sMaxHardCases = 24;
 // Gains of 0.02 dB and more: the fallback rate of the gains a transition passes through.
 constexpr float sAudibleExponent = 0.001f;
-
-uint32_t bitsOf (float x)
-{
-    uint32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    return bits;
-}
-
-float floatOf (uint32_t bits)
-{
-    float x;
-    std::memcpy (&x, &bits, sizeof (x));
-    return x;
-}
 
 struct Tally
 {
