@@ -5,9 +5,11 @@
 // after each. The comparison object checks every call itself; a fatal failure ends the drive.
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
 #include <memory>
 
@@ -28,6 +30,20 @@ inline void fillSignal (juce::Random& random, float* samples, int numSamples)
 
         samples[i] = (random.nextFloat() * 2.0f - 1.0f) * level;
     }
+}
+
+// A second-order section with random zeros and gain and random poles, well inside the unit circle
+// or within 1e-4 of it.
+inline juce::dsp::IIR::Coefficients<float>::Ptr randomTestSection (juce::Random& random, bool nearlyUnstable)
+{
+    const auto radius = nearlyUnstable ? 1.0f - 1.0e-4f * random.nextFloat() : 0.2f + 0.75f * random.nextFloat();
+    const auto angle = juce::MathConstants<float>::pi * random.nextFloat();
+    const auto zero = 1.5f * random.nextFloat();
+    const auto zeroAngle = juce::MathConstants<float>::pi * random.nextFloat();
+    const auto gain = 0.1f + 2.0f * random.nextFloat();
+
+    return new juce::dsp::IIR::Coefficients<float> (gain, -2.0f * gain * zero * std::cos (zeroAngle), gain * zero * zero,
+                                                    1.0f, -2.0f * radius * std::cos (angle), radius * radius);
 }
 
 template <typename MakeSides, typename CallLengths>

@@ -24,19 +24,6 @@ using Engine = BinauralCascade::Engine;
 constexpr int sEarStages = BinauralCascade::numEarStages;
 constexpr int sLowStages = BinauralCascade::numLowStages;
 
-Coefficients::Ptr randomSection (juce::Random& random, bool nearlyUnstable)
-{
-    const auto radius = nearlyUnstable ? 1.0f - 1.0e-4f * random.nextFloat() : 0.2f + 0.75f * random.nextFloat();
-    const auto angle = juce::MathConstants<float>::pi * random.nextFloat();
-    const auto zero = 1.5f * random.nextFloat();
-    const auto zeroAngle = juce::MathConstants<float>::pi * random.nextFloat();
-    const auto gain = 0.1f + 2.0f * random.nextFloat();
-
-    return new Coefficients (gain, -2.0f * gain * zero * std::cos (zeroAngle), gain * zero * zero,
-                             1.0f, -2.0f * radius * std::cos (angle), radius * radius);
-}
-
-
 struct Case
 {
     const char* name;
@@ -68,7 +55,7 @@ struct SideBySide
             for (int stage = 0; stage < sEarStages; ++stage)
             {
                 auto& filter = ears[(size_t) ear][(size_t) stage];
-                filter.coefficients = randomSection (random, testCase.nearlyUnstable);
+                filter.coefficients = randomTestSection (random, testCase.nearlyUnstable);
                 const auto* c = filter.coefficients->getRawCoefficients();
                 cascade.setEarSection (stage, ear, c[0], c[1], c[2], c[3], c[4]);
             }
@@ -77,7 +64,7 @@ struct SideBySide
             {
                 auto& filter = lows[(size_t) ear][(size_t) stage];
                 filter.coefficients = random.nextBool() ? Coefficients::makeLowPass (48000.0, 1000.0f)
-                                                        : randomSection (random, testCase.nearlyUnstable);
+                                                        : randomTestSection (random, testCase.nearlyUnstable);
                 const auto* c = filter.coefficients->getRawCoefficients();
                 cascade.setLowSection (stage, ear, c[0], c[1], c[2], c[3], c[4]);
             }

@@ -58,16 +58,8 @@ Coefficients::Ptr randomSection (juce::Random& random, Poles poles)
     if (poles == Poles::crossover)
         return random.nextBool() ? Coefficients::makeHighPass (48000.0, 1000.0f) : Coefficients::makeLowPass (48000.0, 1000.0f);
 
-    const auto radius = poles == Poles::stable ? 0.2f + 0.75f * random.nextFloat() : 1.0f - 1.0e-4f * random.nextFloat();
-    const auto angle = juce::MathConstants<float>::pi * random.nextFloat();
-    const auto zero = 1.5f * random.nextFloat();
-    const auto zeroAngle = juce::MathConstants<float>::pi * random.nextFloat();
-    const auto gain = 0.1f + 2.0f * random.nextFloat();
-
-    return new Coefficients (gain, -2.0f * gain * zero * std::cos (zeroAngle), gain * zero * zero,
-                             1.0f, -2.0f * radius * std::cos (angle), radius * radius);
+    return randomTestSection (random, poles != Poles::stable);
 }
-
 
 struct Case
 {
