@@ -500,6 +500,60 @@ BRIMSOLT_TARGET_AVX2 inline void shallowStep (ShallowRun& r, const Coefficients&
         }
     }
 }
+// What the deep and the shallow runs share: the channels of the call, the states taken from
+// the pipeline at the start, the masks' constants, and the states snapped and put back at the end.
+template <typename Run, typename Pipeline>
+BRIMSOLT_TARGET_AVX2 inline void beginRun (Run& r, const Pipeline& p, float* left, float* right, float* lowLeft,
+                                           float* lowRight, int n) noexcept
+{
+    r.left = left;
+    r.right = right;
+    r.lowLeft = lowLeft;
+    r.lowRight = lowRight;
+    r.rightIn = right != nullptr ? right : left;
+    r.lowRightIn = lowRight != nullptr ? lowRight : lowLeft;
+    r.n = n;
+
+    for (int j = 0; j < Run::numVectors; ++j)
+    {
+        r.s1[j] = _mm256_load_ps (p.s1[j]);
+        r.s2[j] = _mm256_load_ps (p.s2[j]);
+    }
+
+    r.lowS1 = _mm_load_ps (p.lowS1);
+    r.lowS2 = _mm_load_ps (p.lowS2);
+    r.rotate = _mm256_castsi256_ps (_mm256_setr_epi32 (0, 1, 0, 1, 2, 3, 4, 5));
+    r.sampleCount = _mm256_castsi256_ps (_mm256_set1_epi32 (n));
+    r.minusOne = _mm256_castsi256_ps (_mm256_set1_epi32 (-1));
+    r.lowStageOfLane = _mm_setr_epi32 (0, 0, 1, 1);
+    r.lowSampleCount = _mm_set1_epi32 (n);
+    r.lowMinusOne = _mm_set1_epi32 (-1);
+}
+
+template <typename Run, typename Pipeline>
+BRIMSOLT_TARGET_AVX2 inline void endRun (Run& r, Pipeline& p, bool snap) noexcept
+{
+    if (snap)
+    {
+        for (int j = 0; j < Run::numVectors; ++j)
+        {
+            r.s1[j] = snapped (r.s1[j]);
+            r.s2[j] = snapped (r.s2[j]);
+        }
+
+        r.lowS1 = snapped (r.lowS1);
+        r.lowS2 = snapped (r.lowS2);
+    }
+
+    for (int j = 0; j < Run::numVectors; ++j)
+    {
+        _mm256_store_ps (p.s1[j], r.s1[j]);
+        _mm256_store_ps (p.s2[j], r.s2[j]);
+    }
+
+    _mm_store_ps (p.lowS1, r.lowS1);
+    _mm_store_ps (p.lowS2, r.lowS2);
+}
 } // namespace
 
 BRIMSOLT_TARGET_AVX2 void BinauralCascade::processDeep (float* left, float* right, float* lowLeft, float* lowRight, int n, bool snap, int snapInterval) noexcept
@@ -522,29 +576,9 @@ BRIMSOLT_TARGET_AVX2 void BinauralCascade::processDeep (float* left, float* righ
         usePattern (sSnapPattern16);
     else if (r.snapMask == 31)
         usePattern (sSnapPattern32);
-    r.left = left;
-    r.right = right;
-    r.lowLeft = lowLeft;
-    r.lowRight = lowRight;
-    r.rightIn = right != nullptr ? right : left;
-    r.lowRightIn = lowRight != nullptr ? lowRight : lowLeft;
-    r.n = n;
 
-    for (int j = 0; j < numVectors; ++j)
-    {
-        r.s1[j] = _mm256_load_ps (p.s1[j]);
-        r.s2[j] = _mm256_load_ps (p.s2[j]);
-    }
-
-    r.lowS1 = _mm_load_ps (p.lowS1);
-    r.lowS2 = _mm_load_ps (p.lowS2);
+    beginRun (r, p, left, right, lowLeft, lowRight, n);
     r.firstStageOfLane = _mm256_castsi256_ps (_mm256_setr_epi32 (0, 0, 6, 6, 12, 12, 18, 18));
-    r.rotate = _mm256_castsi256_ps (_mm256_setr_epi32 (0, 1, 0, 1, 2, 3, 4, 5));
-    r.sampleCount = _mm256_castsi256_ps (_mm256_set1_epi32 (n));
-    r.minusOne = _mm256_castsi256_ps (_mm256_set1_epi32 (-1));
-    r.lowStageOfLane = _mm_setr_epi32 (0, 0, 1, 1);
-    r.lowSampleCount = _mm_set1_epi32 (n);
-    r.lowMinusOne = _mm_set1_epi32 (-1);
     for (auto& y : r.y)
         y = _mm256_setzero_ps();
 
@@ -564,54 +598,14 @@ BRIMSOLT_TARGET_AVX2 void BinauralCascade::processDeep (float* left, float* righ
     for (; t < lastStep; ++t)
         pipelineStep<true> (r, p, t);
 
-    if (snap)
-    {
-        for (int j = 0; j < numVectors; ++j)
-        {
-            r.s1[j] = snapped (r.s1[j]);
-            r.s2[j] = snapped (r.s2[j]);
-        }
-
-        r.lowS1 = snapped (r.lowS1);
-        r.lowS2 = snapped (r.lowS2);
-    }
-
-    for (int j = 0; j < numVectors; ++j)
-    {
-        _mm256_store_ps (p.s1[j], r.s1[j]);
-        _mm256_store_ps (p.s2[j], r.s2[j]);
-    }
-
-    _mm_store_ps (p.lowS1, r.lowS1);
-    _mm_store_ps (p.lowS2, r.lowS2);
+    endRun (r, p, snap);
 }
 BRIMSOLT_TARGET_AVX2 void BinauralCascade::processShallow (float* left, float* right, float* lowLeft, float* lowRight, int n, bool snap) noexcept
 {
     auto& p = pipeline;
     ShallowRun r;
-    r.left = left;
-    r.right = right;
-    r.lowLeft = lowLeft;
-    r.lowRight = lowRight;
-    r.rightIn = right != nullptr ? right : left;
-    r.lowRightIn = lowRight != nullptr ? lowRight : lowLeft;
-    r.n = n;
-
-    for (int j = 0; j < numVectors; ++j)
-    {
-        r.s1[j] = _mm256_load_ps (p.s1[j]);
-        r.s2[j] = _mm256_load_ps (p.s2[j]);
-    }
-
-    r.lowS1 = _mm_load_ps (p.lowS1);
-    r.lowS2 = _mm_load_ps (p.lowS2);
+    beginRun (r, p, left, right, lowLeft, lowRight, n);
     r.quarterOfLane = _mm256_castsi256_ps (_mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3));
-    r.rotate = _mm256_castsi256_ps (_mm256_setr_epi32 (0, 1, 0, 1, 2, 3, 4, 5));
-    r.sampleCount = _mm256_castsi256_ps (_mm256_set1_epi32 (n));
-    r.minusOne = _mm256_castsi256_ps (_mm256_set1_epi32 (-1));
-    r.lowStageOfLane = _mm_setr_epi32 (0, 0, 1, 1);
-    r.lowSampleCount = _mm_set1_epi32 (n);
-    r.lowMinusOne = _mm_set1_epi32 (-1);
     r.previous = _mm256_setzero_ps();
     r.lowPrevious = _mm_setzero_ps();
 
@@ -628,26 +622,7 @@ BRIMSOLT_TARGET_AVX2 void BinauralCascade::processShallow (float* left, float* r
     for (; t < lastStep; ++t)
         shallowStep<true> (r, p, t);
 
-    if (snap)
-    {
-        for (int j = 0; j < numVectors; ++j)
-        {
-            r.s1[j] = snapped (r.s1[j]);
-            r.s2[j] = snapped (r.s2[j]);
-        }
-
-        r.lowS1 = snapped (r.lowS1);
-        r.lowS2 = snapped (r.lowS2);
-    }
-
-    for (int j = 0; j < numVectors; ++j)
-    {
-        _mm256_store_ps (p.s1[j], r.s1[j]);
-        _mm256_store_ps (p.s2[j], r.s2[j]);
-    }
-
-    _mm_store_ps (p.lowS1, r.lowS1);
-    _mm_store_ps (p.lowS2, r.lowS2);
+    endRun (r, p, snap);
 }
 
 void BinauralCascade::processPipelined (float* left, float* right, float* lowLeft, float* lowRight, int n, bool snap, int snapInterval) noexcept
