@@ -425,6 +425,15 @@ void BrimsoltAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
             break;
         }
 
+        const auto runLength = juce::jmin (numSamples - offset, BinauralCascade::maxTransitionSubBlocks * subBlock);
+
+        if (numChannels == 2 && cascade.canProcessTransition (runLength, subBlock))
+        {
+            length = runLength;
+            processTransitionRun (buffer, offset, length, subBlock);
+            continue;
+        }
+
         smoothingStep();
         length = juce::jmin (subBlock, numSamples - offset);
         processSubBlock (buffer, numChannels, offset, length, 0);
@@ -464,6 +473,53 @@ void BrimsoltAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 
     if (hasRight)
         runDelay (delayRight, buffer.getWritePointer (1, offset), length);
+}
+
+// A run of sub-blocks of a transition in one pass of the cascade: the smoothing steps come
+// first, each sub-block keeping its sections, ear gains and delays, then the samples run. Once
+// a step has found every value at its target, the sub-blocks left keep the last settings.
+void BrimsoltAudioProcessor::processTransitionRun (juce::AudioBuffer<float>& buffer, int offset, int length, int subBlock)
+{
+    struct SubBlockSettings
+    {
+        std::array<float, 2> gain, delay;
+    };
+
+    std::array<SubBlockSettings, (size_t) BinauralCascade::maxTransitionSubBlocks> kept;
+    auto numKept = 0;
+
+    cascade.beginTransition();
+
+    for (; numKept * subBlock < length && ramping; ++numKept)
+    {
+        smoothingStep();
+        cascade.keepTransitionSubBlock (numKept);
+        kept[(size_t) numKept] = { currentGain, { delayLeft.getDelay(), delayRight.getDelay() } };
+    }
+
+    cascade.processTransition (buffer.getWritePointer (0, offset), buffer.getWritePointer (1, offset),
+                               lowBandBuffer.getWritePointer (0, offset), lowBandBuffer.getWritePointer (1, offset),
+                               length, subBlock, numKept);
+
+    for (int k = 0, start = 0; start < length; ++k, start += subBlock)
+    {
+        const auto& settings = kept[(size_t) k];
+        const auto isLast = k == numKept - 1;
+        const auto subLength = isLast ? length - start : juce::jmin (subBlock, length - start);
+
+        delayLeft.setDelay (settings.delay[0]);
+        delayRight.setDelay (settings.delay[1]);
+
+        for (int channel = 0; channel < 2; ++channel)
+            addBandsWithGain (buffer.getWritePointer (channel, offset + start), lowBandBuffer.getReadPointer (channel, offset + start),
+                              subLength, settings.gain[(size_t) channel]);
+
+        runDelay (delayLeft, buffer.getWritePointer (0, offset + start), subLength);
+        runDelay (delayRight, buffer.getWritePointer (1, offset + start), subLength);
+
+        if (isLast)
+            break;
+    }
 }
 
 void BrimsoltAudioProcessor::loadCascadeCoefficients() noexcept

@@ -143,6 +143,7 @@ private:
     void prepareCrossover (double sampleRate);
     void processPiece (juce::AudioBuffer<float>& buffer);
     void processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int offset, int length, int snapInterval);
+    void processTransitionRun (juce::AudioBuffer<float>& buffer, int offset, int length, int subBlock);
     void smoothingStep();
     void designEqualisers();
     void loadCascadeCoefficients() noexcept;

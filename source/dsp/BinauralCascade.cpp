@@ -155,6 +155,62 @@ void BinauralCascade::process (float* left, float* right, float* lowLeft, float*
     }
 }
 
+bool BinauralCascade::canProcessTransition (int numSamples, int subBlockLength) const noexcept
+{
+    // The run's pipeline is 3 * length + 6 steps deep; shorter runs are quicker sub-block by sub-block.
+    const auto knownLength = subBlockLength == 8 || subBlockLength == 16 || subBlockLength == 32;
+    return pipelined && snapsStates && knownLength && numSamples >= 4 * subBlockLength + 6
+           && numSamples <= maxTransitionSubBlocks * subBlockLength;
+}
+
+void BinauralCascade::beginTransition() noexcept
+{
+    // Before its first sub-block every quarter runs with the sections set now.
+    for (size_t slot = 0; slot < 3; ++slot)
+        for (int q = 0; q < 4; ++q)
+            for (int vector = 0; vector < numVectors; ++vector)
+                for (auto [to, from] : { std::pair { transitionSlots[slot].b0, pipeline.b0 }, { transitionSlots[slot].b1, pipeline.b1 },
+                                         { transitionSlots[slot].b2, pipeline.b2 }, { transitionSlots[slot].a1, pipeline.a1 },
+                                         { transitionSlots[slot].a2, pipeline.a2 } })
+                    std::memcpy (&to[vector][2 * q], &from[vector][2 * q], 2 * sizeof (float));
+}
+
+void BinauralCascade::keepTransitionSubBlock (int index) noexcept
+{
+    jassert (juce::isPositiveAndBelow (index, maxTransitionSubBlocks));
+    scatterSections (index, index + 3);
+}
+
+// The sections set now go to the lanes of quarter q in slot subBlock + q, up to lastSlot.
+void BinauralCascade::scatterSections (int subBlock, int lastSlot) noexcept
+{
+    for (int q = 0; q < 4 && subBlock + q <= lastSlot; ++q)
+    {
+        auto& slot = transitionSlots[(size_t) (subBlock + q)];
+
+        for (auto [to, from] : { std::pair { slot.b0, pipeline.b0 }, { slot.b1, pipeline.b1 }, { slot.b2, pipeline.b2 },
+                                 { slot.a1, pipeline.a1 }, { slot.a2, pipeline.a2 } })
+            for (int vector = 0; vector < numVectors; ++vector)
+                std::memcpy (&to[vector][2 * q], &from[vector][2 * q], 2 * sizeof (float));
+    }
+}
+
+void BinauralCascade::processTransition (float* left, float* right, float* lowLeft, float* lowRight, int numSamples,
+                                         int subBlockLength, int numKept) noexcept
+{
+    jassert (canProcessTransition (numSamples, subBlockLength) && right != nullptr && lowRight != nullptr);
+    jassert (numKept >= 1 && numKept <= (numSamples + subBlockLength - 1) / subBlockLength);
+
+    // Slots past the last kept sub-block take its sections in the quarters that would otherwise
+    // wait for later sub-blocks; from slot numKept + 2 on every quarter has them.
+    const auto lastSlot = numKept + 2;
+
+    for (int subBlock = numKept; subBlock <= lastSlot; ++subBlock)
+        scatterSections (subBlock, lastSlot);
+
+    processTransitionRun (left, right, lowLeft, lowRight, numSamples, subBlockLength, numKept);
+}
+
 //==============================================================================
 #if BRIMSOLT_AVX2_PATHS
 namespace
@@ -302,6 +358,52 @@ struct PipelineRun
     const int* snapVectors;
 };
 
+// The low band's two sections, the second one sample behind the first. With a snap mask (a sub-
+// block length - 1) each section snaps its state when it has run the last sample of a sub-block;
+// a pattern length (8 or more) lets that test look at one step count only.
+template <bool masked, typename Run, typename Pipeline>
+BRIMSOLT_TARGET_AVX2 inline void lowBandStep (Run& r, const Pipeline& p, int t, __m128 lowActive, int snapMask, bool patternLength) noexcept
+{
+    if (t > r.n)
+        return;
+
+    const auto lowInput = t < r.n ? loadPair (r.lowLeft, r.lowRightIn, t) : _mm_setzero_ps();
+    const auto lowX = _mm_movelh_ps (lowInput, r.lowPrevious);
+    r.lowPrevious = runLowSection<masked> (lowX, p.lowB0, p.lowB1, p.lowB2, p.lowA1, p.lowA2, r.lowS1, r.lowS2, lowActive);
+
+    if (snapMask >= 0 && patternLength)
+    {
+        const auto rho = (t + 1) & snapMask;
+
+        if (rho == 0)
+        {
+            r.lowS1 = _mm_blend_ps (r.lowS1, snapped (r.lowS1), 0x3);
+            r.lowS2 = _mm_blend_ps (r.lowS2, snapped (r.lowS2), 0x3);
+        }
+        else if (rho == 1)
+        {
+            r.lowS1 = _mm_blend_ps (r.lowS1, snapped (r.lowS1), 0xc);
+            r.lowS2 = _mm_blend_ps (r.lowS2, snapped (r.lowS2), 0xc);
+        }
+    }
+    else if (snapMask >= 0)
+    {
+        const auto ends = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (_mm_sub_epi32 (_mm_set1_epi32 (t + 1), r.lowStageOfLane),
+                                                                            _mm_set1_epi32 (snapMask)),
+                                                             _mm_setzero_si128()));
+        r.lowS1 = _mm_blendv_ps (r.lowS1, snapped (r.lowS1), ends);
+        r.lowS2 = _mm_blendv_ps (r.lowS2, snapped (r.lowS2), ends);
+    }
+
+    if (t >= 1)
+    {
+        _mm_store_ss (r.lowLeft + t - 1, _mm_movehl_ps (r.lowPrevious, r.lowPrevious));
+
+        if (r.lowRight != nullptr)
+            _mm_store_ss (r.lowRight + t - 1, _mm_shuffle_ps (r.lowPrevious, r.lowPrevious, _MM_SHUFFLE (3, 3, 3, 3)));
+    }
+}
+
 // Step t feeds sample t into the first section; section s works on sample t - s, and the last
 // section's output is sample t - 23. The low band's second section works on sample t - 1. Steps
 // in which a section has no sample of this call keep that section's state as it is.
@@ -384,45 +486,8 @@ BRIMSOLT_TARGET_AVX2 inline void pipelineStep (PipelineRun& r, const Coefficient
             _mm_store_ss (r.right + t - depth, _mm_shuffle_ps (last, last, _MM_SHUFFLE (3, 3, 3, 3)));
     }
 
-    if (t <= r.n)
-    {
-        const auto lowInput = t < r.n ? loadPair (r.lowLeft, r.lowRightIn, t) : _mm_setzero_ps();
-        const auto lowX = _mm_movelh_ps (lowInput, r.lowPrevious);
-        r.lowPrevious = runLowSection<masked> (lowX, p.lowB0, p.lowB1, p.lowB2, p.lowA1, p.lowA2, r.lowS1, r.lowS2, lowActive);
-
-        // With a pattern the length is at least 8: low-band section p ends a sub-block when rho is p.
-        if (r.snapMask >= 0 && r.snapVectors != nullptr)
-        {
-            const auto rho = (t + 1) & r.snapMask;
-
-            if (rho == 0)
-            {
-                r.lowS1 = _mm_blend_ps (r.lowS1, snapped (r.lowS1), 0x3);
-                r.lowS2 = _mm_blend_ps (r.lowS2, snapped (r.lowS2), 0x3);
-            }
-            else if (rho == 1)
-            {
-                r.lowS1 = _mm_blend_ps (r.lowS1, snapped (r.lowS1), 0xc);
-                r.lowS2 = _mm_blend_ps (r.lowS2, snapped (r.lowS2), 0xc);
-            }
-        }
-        else if (r.snapMask >= 0)
-        {
-            const auto ends = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (_mm_sub_epi32 (_mm_set1_epi32 (t + 1), r.lowStageOfLane),
-                                                                                _mm_set1_epi32 (r.snapMask)),
-                                                                 _mm_setzero_si128()));
-            r.lowS1 = _mm_blendv_ps (r.lowS1, snapped (r.lowS1), ends);
-            r.lowS2 = _mm_blendv_ps (r.lowS2, snapped (r.lowS2), ends);
-        }
-
-        if (t >= 1)
-        {
-            _mm_store_ss (r.lowLeft + t - 1, _mm_movehl_ps (r.lowPrevious, r.lowPrevious));
-
-            if (r.lowRight != nullptr)
-                _mm_store_ss (r.lowRight + t - 1, _mm_shuffle_ps (r.lowPrevious, r.lowPrevious, _MM_SHUFFLE (3, 3, 3, 3)));
-        }
-    }
+    const auto patternSnaps = r.snapMask >= 0 && r.snapVectors != nullptr;
+    lowBandStep<masked> (r, p, t, lowActive, r.snapMask, patternSnaps);
 }
 // The registers of a running shallow pipeline and the channels of the call: there the 24
 // sections of an ear form four quarters of six, quarter q one sample behind the one before it,
@@ -485,21 +550,106 @@ BRIMSOLT_TARGET_AVX2 inline void shallowStep (ShallowRun& r, const Coefficients&
             _mm_store_ss (r.right + t - 3, _mm_shuffle_ps (last, last, _MM_SHUFFLE (3, 3, 3, 3)));
     }
 
-    if (t <= r.n)
-    {
-        const auto lowInput = t < r.n ? loadPair (r.lowLeft, r.lowRightIn, t) : _mm_setzero_ps();
-        const auto lowX = _mm_movelh_ps (lowInput, r.lowPrevious);
-        r.lowPrevious = runLowSection<masked> (lowX, p.lowB0, p.lowB1, p.lowB2, p.lowA1, p.lowA2, r.lowS1, r.lowS2, lowActive);
-
-        if (t >= 1)
-        {
-            _mm_store_ss (r.lowLeft + t - 1, _mm_movehl_ps (r.lowPrevious, r.lowPrevious));
-
-            if (r.lowRight != nullptr)
-                _mm_store_ss (r.lowRight + t - 1, _mm_shuffle_ps (r.lowPrevious, r.lowPrevious, _MM_SHUFFLE (3, 3, 3, 3)));
-        }
-    }
+    lowBandStep<masked> (r, p, t, lowActive, -1, false);
 }
+// The registers of a transition run. Its pipeline keeps every lane of a vector on the same
+// step of its sub-block: quarter q works on sample t - q * length - j in vector j, so a vector
+// changes its sections (and snaps its states) for all lanes at once, and each quarter takes the
+// output that the quarter before it gave length - 5 steps earlier, from a short ring.
+template <typename Slot>
+struct TransitionRun
+{
+    static constexpr int numVectors = BinauralCascade::numEarStages / 4;
+    static constexpr int ringLength = 32;
+
+    __m256 s1[numVectors], s2[numVectors];
+    __m128 lowS1, lowS2;
+    __m256 y[numVectors];
+    __m256 ring[ringLength];
+    __m256 sampleOfLane, rotate, sampleCount, minusOne;
+    __m128 lowPrevious;
+    __m128i lowStageOfLane, lowSampleCount, lowMinusOne;
+    const Slot* slotOfVector[numVectors];
+    const Slot* slots;
+    float* left;
+    float* right;
+    float* lowLeft;
+    float* lowRight;
+    const float* rightIn;
+    const float* lowRightIn;
+    int n;
+    int shift; // log2 of the sub-block length
+    int mask;  // the sub-block length - 1
+    int lastSlot;
+};
+
+template <bool masked, typename Slot, typename Pipeline>
+BRIMSOLT_TARGET_AVX2 inline void transitionStep (TransitionRun<Slot>& r, const Pipeline& p, int t) noexcept
+{
+    constexpr int numVectors = BinauralCascade::numEarStages / 4;
+
+    // Vector j starts sub-block k in step k * length + j.
+    const auto phase = t & r.mask;
+
+    if (phase < numVectors)
+        r.slotOfVector[phase] = r.slots + (size_t) juce::jmin (t >> r.shift, r.lastSlot);
+
+    __m256 active[numVectors] {};
+    __m128 lowActive = _mm_setzero_ps();
+
+    if constexpr (masked)
+    {
+        const auto now = _mm256_set1_epi32 (t);
+
+        for (int j = 0; j < numVectors; ++j)
+        {
+            const auto sample = _mm256_sub_epi32 (_mm256_sub_epi32 (now, _mm256_castps_si256 (r.sampleOfLane)), _mm256_set1_epi32 (j));
+            active[j] = _mm256_castsi256_ps (_mm256_and_si256 (_mm256_cmpgt_epi32 (sample, _mm256_castps_si256 (r.minusOne)),
+                                                               _mm256_cmpgt_epi32 (_mm256_castps_si256 (r.sampleCount), sample)));
+        }
+
+        const auto lowSample = _mm_sub_epi32 (_mm_set1_epi32 (t), r.lowStageOfLane);
+        lowActive = _mm_castsi128_ps (_mm_and_si128 (_mm_cmpgt_epi32 (lowSample, r.lowMinusOne),
+                                                     _mm_cmpgt_epi32 (r.lowSampleCount, lowSample)));
+    }
+
+    const auto length = r.mask + 1;
+    const auto& earlier = r.ring[(t - (length - 5)) & (TransitionRun<Slot>::ringLength - 1)];
+    const auto input = t < r.n ? loadPair (r.left, r.rightIn, t) : _mm_setzero_ps();
+    const auto first = _mm256_blend_ps (_mm256_permutevar8x32_ps (earlier, _mm256_castps_si256 (r.rotate)),
+                                        _mm256_castps128_ps256 (input), 0x03);
+
+    for (int j = numVectors - 1; j > 0; --j)
+    {
+        const auto& c = *r.slotOfVector[j];
+        r.y[j] = runSection<masked> (r.y[j - 1], c.b0[j], c.b1[j], c.b2[j], c.a1[j], c.a2[j], r.s1[j], r.s2[j], active[j]);
+    }
+
+    const auto& c = *r.slotOfVector[0];
+    r.y[0] = runSection<masked> (first, c.b0[0], c.b1[0], c.b2[0], c.a1[0], c.a2[0], r.s1[0], r.s2[0], active[0]);
+    r.ring[t & (TransitionRun<Slot>::ringLength - 1)] = r.y[numVectors - 1];
+
+    // Vector j has just run the last sample of a sub-block in every lane.
+    const auto ending = (t + 1) & r.mask;
+
+    if (ending < numVectors)
+    {
+        r.s1[ending] = snapped (r.s1[ending]);
+        r.s2[ending] = snapped (r.s2[ending]);
+    }
+
+    const auto depth = 3 * length + numVectors - 1;
+
+    if (t >= depth && t - depth < r.n)
+    {
+        const auto last = _mm256_extractf128_ps (r.y[numVectors - 1], 1);
+        _mm_store_ss (r.left + t - depth, _mm_movehl_ps (last, last));
+        _mm_store_ss (r.right + t - depth, _mm_shuffle_ps (last, last, _MM_SHUFFLE (3, 3, 3, 3)));
+    }
+
+    lowBandStep<masked> (r, p, t, lowActive, r.mask, true);
+}
+
 // What the deep and the shallow runs share: the channels of the call, the states taken from
 // the pipeline at the start, the masks' constants, and the states snapped and put back at the end.
 template <typename Run, typename Pipeline>
@@ -625,6 +775,48 @@ BRIMSOLT_TARGET_AVX2 void BinauralCascade::processShallow (float* left, float* r
     endRun (r, p, snap);
 }
 
+BRIMSOLT_TARGET_AVX2 void BinauralCascade::processTransitionRun (float* left, float* right, float* lowLeft, float* lowRight, int n,
+                                                                int subBlockLength, int numKept) noexcept
+{
+    auto& p = pipeline;
+    TransitionRun<Sections> r;
+    beginRun (r, p, left, right, lowLeft, lowRight, n);
+
+    r.shift = subBlockLength == 8 ? 3 : (subBlockLength == 16 ? 4 : 5);
+    r.mask = subBlockLength - 1;
+    r.lastSlot = numKept + 2;
+    r.slots = transitionSlots.data();
+    r.sampleOfLane = _mm256_castsi256_ps (_mm256_setr_epi32 (0, 0, subBlockLength, subBlockLength, 2 * subBlockLength,
+                                                             2 * subBlockLength, 3 * subBlockLength, 3 * subBlockLength));
+
+    for (auto& slot : r.slotOfVector)
+        slot = r.slots;
+
+    for (auto& y : r.y)
+        y = _mm256_setzero_ps();
+
+    for (auto& y : r.ring)
+        y = _mm256_setzero_ps();
+
+    r.lowPrevious = _mm_setzero_ps();
+
+    // Steps in [depth, n) have every section busy.
+    const auto depth = 3 * subBlockLength + numVectors - 1;
+    const auto lastStep = n + depth;
+    int t = 0;
+
+    for (; t < juce::jmin (depth, lastStep); ++t)
+        transitionStep<true> (r, p, t);
+
+    for (; t < n; ++t)
+        transitionStep<false> (r, p, t);
+
+    for (; t < lastStep; ++t)
+        transitionStep<true> (r, p, t);
+
+    endRun (r, p, true);
+}
+
 void BinauralCascade::processPipelined (float* left, float* right, float* lowLeft, float* lowRight, int n, bool snap, int snapInterval) noexcept
 {
     if (n >= deepPipelineLength)
@@ -636,4 +828,5 @@ void BinauralCascade::processPipelined (float* left, float* right, float* lowLef
 void BinauralCascade::processPipelined (float*, float*, float*, float*, int, bool, int) noexcept {}
 void BinauralCascade::processDeep (float*, float*, float*, float*, int, bool, int) noexcept {}
 void BinauralCascade::processShallow (float*, float*, float*, float*, int, bool) noexcept {}
+void BinauralCascade::processTransitionRun (float*, float*, float*, float*, int, int, int) noexcept {}
 #endif

@@ -60,8 +60,33 @@ public:
         gives the same bits as a run of calls of that length. */
     void process (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, int snapInterval = 0) noexcept;
 
+    //==============================================================================
+    /** A transition run: sub-blocks whose main-path sections change from one to the next, all run
+        in one pass of the deep pipeline. Start it with beginTransition(); after setting the
+        sections of sub-block k (0, 1, 2, ... in order) call keepTransitionSubBlock (k); then
+        processTransition() runs the samples. The result is the same, bit for bit, as setting
+        each sub-block's sections and calling process() for that sub-block alone; sub-blocks
+        after the last one kept keep its sections. Afterwards the sections set are the last kept.
+    */
+    static constexpr int maxTransitionSubBlocks = 64;
+
+    /** True when processTransition can take a stereo run of `numSamples` samples in sub-blocks
+        of `subBlockLength` (8, 16 or 32, and a run long enough to fill the pipeline). */
+    bool canProcessTransition (int numSamples, int subBlockLength) const noexcept;
+
+    void beginTransition() noexcept;
+    void keepTransitionSubBlock (int index) noexcept;
+    void processTransition (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, int subBlockLength,
+                            int numKept) noexcept;
+
 private:
     static constexpr int numVectors = numEarStages / 4;
+
+    // The main-path sections of the pipeline, in its lanes.
+    struct alignas (32) Sections
+    {
+        float b0[numVectors][8] {}, b1[numVectors][8] {}, b2[numVectors][8] {}, a1[numVectors][8] {}, a2[numVectors][8] {};
+    };
 
     // Vector j, lanes 2q and 2q + 1: section 6q + j of the left and the right ear.
     struct alignas (32) Pipeline
@@ -82,10 +107,17 @@ private:
     void processPipelined (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, bool snap, int snapInterval) noexcept;
     void processDeep (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, bool snap, int snapInterval) noexcept;
     void processShallow (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, bool snap) noexcept;
+    void processTransitionRun (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, int subBlockLength,
+                               int numKept) noexcept;
+    void scatterSections (int subBlock, int lastSlot) noexcept;
 
     bool pipelined;
     bool snapsStates;
     Pipeline pipeline;
+
+    // Slot k holds in the lanes of quarter q (stages 6q to 6q + 5) the sections of sub-block
+    // k - q, so that every vector of the transition run reads one slot at a time.
+    std::array<Sections, (size_t) maxTransitionSubBlocks + 3> transitionSlots;
     BiquadCascade portableCascade { numEarStages };
 
     JUCE_LEAK_DETECTOR (BinauralCascade)

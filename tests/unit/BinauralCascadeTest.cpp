@@ -181,3 +181,167 @@ TEST (BinauralCascade, ResetEmptiesEverySection)
                 EXPECT_EQ (cascade.getEarState (stage, ear), (std::array<float, 2> { 0.0f, 0.0f }));
     }
 }
+
+//==============================================================================
+// A transition run must give the bits of the same sub-blocks run one by one, each after its own
+// sections were set: outputs, states, and the sections left set for the calls after it.
+namespace
+{
+struct TransitionCase
+{
+    const char* name;
+    int subBlockLength;
+    std::vector<int> runLengths; // each run of a round, with a plain call of 37 samples after it
+    int numKept;                 // sub-blocks with sections of their own; 0 means all of them
+    bool nearlyUnstable;
+};
+
+void PrintTo (const TransitionCase& c, std::ostream* os) { *os << c.name; }
+
+class TransitionRunMatchesSubBlocks : public ::testing::TestWithParam<TransitionCase> {};
+
+void setRandomEarSections (juce::Random& random, bool nearlyUnstable, BinauralCascade& a, BinauralCascade& b)
+{
+    for (int stage = 0; stage < sEarStages; ++stage)
+    {
+        for (int ear = 0; ear < 2; ++ear)
+        {
+            // Now and then a section keeps what it had, as unmoved bands do.
+            if (random.nextInt (3) == 0)
+                continue;
+
+            const auto section = randomTestSection (random, nearlyUnstable);
+            const auto* c = section->getRawCoefficients();
+            a.setEarSection (stage, ear, c[0], c[1], c[2], c[3], c[4]);
+            b.setEarSection (stage, ear, c[0], c[1], c[2], c[3], c[4]);
+        }
+    }
+}
+
+void expectSameStates (const BinauralCascade& a, const BinauralCascade& b, const std::string& where)
+{
+    for (int ear = 0; ear < 2; ++ear)
+    {
+        for (int stage = 0; stage < sEarStages; ++stage)
+            ASSERT_EQ (a.getEarState (stage, ear), b.getEarState (stage, ear)) << where << ", stage " << stage << ", ear " << ear;
+
+        for (int stage = 0; stage < sLowStages; ++stage)
+            ASSERT_EQ (a.getLowState (stage, ear), b.getLowState (stage, ear)) << where << ", low stage " << stage;
+    }
+}
+} // namespace
+
+TEST_P (TransitionRunMatchesSubBlocks, BitForBit)
+{
+    const auto& testCase = GetParam();
+    const auto subBlock = testCase.subBlockLength;
+    juce::Random random (0x7a5e);
+    BinauralCascade run, oneByOne;
+
+    if (! run.isPipelined())
+        GTEST_SKIP() << "the transition run needs the vector pipeline";
+
+    const juce::ScopedNoDenormals flush;
+    setRandomEarSections (random, testCase.nearlyUnstable, run, oneByOne);
+
+    for (int stage = 0; stage < sLowStages; ++stage)
+    {
+        for (int ear = 0; ear < 2; ++ear)
+        {
+            const auto* c = Coefficients::makeLowPass (48000.0, 1000.0f)->getRawCoefficients();
+            run.setLowSection (stage, ear, c[0], c[1], c[2], c[3], c[4]);
+            oneByOne.setLowSection (stage, ear, c[0], c[1], c[2], c[3], c[4]);
+        }
+    }
+
+    for (int round = 0; round < 2; ++round)
+    {
+        for (auto length : testCase.runLengths)
+        {
+            ASSERT_TRUE (run.canProcessTransition (length, subBlock)) << length;
+            const auto numSubBlocks = (length + subBlock - 1) / subBlock;
+            const auto numKept = testCase.numKept > 0 ? juce::jmin (testCase.numKept, numSubBlocks) : numSubBlocks;
+
+            std::array<std::vector<float>, 4> ours;
+
+            for (auto& channel : ours)
+            {
+                channel.resize ((size_t) length);
+                fillSignal (random, channel.data(), length);
+            }
+
+            auto theirs = ours;
+            run.beginTransition();
+
+            for (int k = 0; k < numSubBlocks; ++k)
+            {
+                const auto offset = k * subBlock, pieceLength = juce::jmin (subBlock, length - offset);
+
+                if (k < numKept)
+                {
+                    setRandomEarSections (random, testCase.nearlyUnstable, run, oneByOne);
+                    run.keepTransitionSubBlock (k);
+                }
+
+                oneByOne.process (theirs[0].data() + offset, theirs[1].data() + offset, theirs[2].data() + offset,
+                                  theirs[3].data() + offset, pieceLength);
+            }
+
+            run.processTransition (ours[0].data(), ours[1].data(), ours[2].data(), ours[3].data(), length, subBlock, numKept);
+
+            for (size_t channel = 0; channel < 4; ++channel)
+                ASSERT_EQ (std::memcmp (ours[channel].data(), theirs[channel].data(), (size_t) length * sizeof (float)), 0)
+                    << "channel " << channel << " of a run of " << length;
+
+            expectSameStates (run, oneByOne, "after a run of " + std::to_string (length));
+
+            // The sections left set are the last kept ones, and the states carry on.
+            std::array<std::vector<float>, 4> after;
+
+            for (auto& channel : after)
+            {
+                channel.resize (37);
+                fillSignal (random, channel.data(), 37);
+            }
+
+            auto afterTheirs = after;
+            run.process (after[0].data(), after[1].data(), after[2].data(), after[3].data(), 37);
+            oneByOne.process (afterTheirs[0].data(), afterTheirs[1].data(), afterTheirs[2].data(), afterTheirs[3].data(), 37);
+
+            for (size_t channel = 0; channel < 4; ++channel)
+                ASSERT_EQ (std::memcmp (after[channel].data(), afterTheirs[channel].data(), 37 * sizeof (float)), 0)
+                    << "channel " << channel << " after a run of " << length;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    RunsAndSubBlocks, TransitionRunMatchesSubBlocks,
+    ::testing::Values (
+        TransitionCase { "EightsEveryOneKept", 8, { 512, 38, 100, 61 }, 0, false },
+        TransitionCase { "EightsSomeKept", 8, { 512, 300 }, 3, true },
+        TransitionCase { "EightsOneKept", 8, { 64, 77 }, 1, false },
+        TransitionCase { "EightsLongest", 8, { 512 }, 0, true },
+        TransitionCase { "Sixteens", 16, { 1024, 70, 333 }, 0, true },
+        TransitionCase { "SixteensSomeKept", 16, { 1024 }, 5, false },
+        TransitionCase { "ThirtyTwos", 32, { 2048, 134, 999 }, 0, false },
+        TransitionCase { "ThirtyTwosSomeKept", 32, { 2048, 500 }, 2, true }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST (BinauralCascade, TransitionRunsOnlyWhereThePipelineFillsAndTheSlotsLast)
+{
+    BinauralCascade cascade;
+
+    if (! cascade.isPipelined())
+        GTEST_SKIP() << "the transition run needs the vector pipeline";
+
+    EXPECT_FALSE (cascade.canProcessTransition (37, 8));
+    EXPECT_TRUE (cascade.canProcessTransition (38, 8));
+    EXPECT_TRUE (cascade.canProcessTransition (512, 8));
+    EXPECT_FALSE (cascade.canProcessTransition (513, 8));
+    EXPECT_FALSE (cascade.canProcessTransition (512, 5));
+    EXPECT_FALSE (cascade.canProcessTransition (512, 12));
+    EXPECT_TRUE (cascade.canProcessTransition (2048, 32));
+    EXPECT_FALSE (cascade.canProcessTransition (133, 32));
+    EXPECT_FALSE (BinauralCascade (Engine::portable).canProcessTransition (512, 8));
+}
