@@ -214,10 +214,10 @@ bool containsNonFinite (const juce::AudioBuffer<float>& buffer, int numChannels)
 
 // The parameters never hold a non-finite value; should one get through all the same, the
 // processing takes the parameter's default, and any value is limited to the parameter's range.
-float readParameter (const juce::AudioProcessorValueTreeState& state, int index)
+float readParameter (const std::atomic<float>& parameterValue, int index)
 {
     const auto& spec = j_config.paramSpecs[index];
-    const auto value = state.getRawParameterValue (j_config.paramIds[(size_t) index])->load();
+    const auto value = parameterValue.load();
     return isFiniteBits (value) ? juce::jlimit (spec.start, spec.end, value) : spec.defaultValue;
 }
 
@@ -238,6 +238,11 @@ BrimsoltAudioProcessor::BrimsoltAudioProcessor()
 {
     for (const auto& id : j_config.paramIds)
         valueTreeState.addParameterListener (id, this);
+
+    jassert (j_config.paramIds.size() == parameterValues.size());
+
+    for (size_t i = 0; i < juce::jmin (parameterValues.size(), j_config.paramIds.size()); ++i)
+        parameterValues[i] = valueTreeState.getRawParameterValue (j_config.paramIds[i]);
 
     for (auto* bands : { &currentLeft, &targetLeft, &currentRight, &targetRight, &scratch })
         bands->fill ({ 0.0f, 0.0f, 0.0f });
@@ -607,11 +612,11 @@ void BrimsoltAudioProcessor::setTargetStereoFilterParameters()
 {
     using namespace AzimuthTableLookup;
 
-    const auto azimuth = readParameter (valueTreeState, 0);
-    const auto latency = readParameter (valueTreeState, 1);
-    const auto volume = readParameter (valueTreeState, 2);
-    const auto filterDepth = readParameter (valueTreeState, 3);
-    const auto mix = readParameter (valueTreeState, 4);
+    const auto azimuth = readParameter (*parameterValues[0], 0);
+    const auto latency = readParameter (*parameterValues[1], 1);
+    const auto volume = readParameter (*parameterValues[2], 2);
+    const auto filterDepth = readParameter (*parameterValues[3], 3);
+    const auto mix = readParameter (*parameterValues[4], 4);
 
     const auto angleLeft = leftEarAngle (azimuth);
     const auto angleRight = rightEarAngle (azimuth);

@@ -97,6 +97,9 @@ private:
 
     std::atomic<bool> parametersChanged { false };
 
+    // The five parameters' values, looked up by id once.
+    std::array<std::atomic<float>*, std::extent_v<decltype (jproj_config::paramSpecs)>> parameterValues {};
+
     // The crossover filters hold the coefficient sets of the crossover; the signal runs through
     // `cascade`, which takes their coefficients when the processor is prepared.
     Filter hpL1, hpR1, lpL1, lpR1, hpL2, hpR2, lpL2, lpR2;
