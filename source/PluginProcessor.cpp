@@ -154,6 +154,38 @@ void installPeak (BrimsoltAudioProcessor::Filter& filter, float a, float k, floa
              (1.0f - (1.0f / limitedQ) * k + k2) / den);
 }
 
+void bandsToLanes (const BrimsoltAudioProcessor::BandArray& left, const BrimsoltAudioProcessor::BandArray& right,
+                   LaneEqualiserDesigner::BandLanes& lanes) noexcept
+{
+    for (int ear = 0; ear < 2; ++ear)
+    {
+        const auto& bands = ear == 0 ? left : right;
+
+        for (int band = 0; band < sNumBands; ++band)
+        {
+            const auto lane = (size_t) LaneEqualiserDesigner::laneOf (ear, band);
+            lanes.gain[lane] = bands[(size_t) band].gainDb;
+            lanes.frequency[lane] = bands[(size_t) band].frequencyHz;
+            lanes.q[lane] = bands[(size_t) band].q;
+        }
+    }
+}
+
+void lanesToBands (const LaneEqualiserDesigner::BandLanes& lanes, BrimsoltAudioProcessor::BandArray& left,
+                   BrimsoltAudioProcessor::BandArray& right) noexcept
+{
+    for (int ear = 0; ear < 2; ++ear)
+    {
+        auto& bands = ear == 0 ? left : right;
+
+        for (int band = 0; band < sNumBands; ++band)
+        {
+            const auto lane = (size_t) LaneEqualiserDesigner::laneOf (ear, band);
+            bands[(size_t) band] = { lanes.gain[lane], lanes.frequency[lane], lanes.q[lane] };
+        }
+    }
+}
+
 // high = high * gain + low * gain, as the gain of the high band followed by the addition of the
 // gained low band: a gain of 1 leaves the high band as it is, a gain of 0 leaves silence.
 void addBandsWithGain (float* high, const float* low, int length, float gain) noexcept
@@ -246,6 +278,8 @@ BrimsoltAudioProcessor::BrimsoltAudioProcessor()
 
     for (auto* bands : { &currentLeft, &targetLeft, &currentRight, &targetRight, &scratch })
         bands->fill ({ 0.0f, 0.0f, 0.0f });
+
+    designsInLanes = cascade.isPipelined() && laneDesigner.isVectorised();
 }
 
 BrimsoltAudioProcessor::~BrimsoltAudioProcessor()
@@ -310,6 +344,7 @@ void BrimsoltAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     }
 
     designer.prepare ((float) sampleRate);
+    laneDesigner.prepare ((float) sampleRate);
     bandsAtTarget = false;
 
     setTargetStereoFilterParameters();
@@ -417,6 +452,10 @@ void BrimsoltAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     }
 
     const auto subBlock = ramping ? juce::jmin (subBlockLengthFor (getSampleRate()), numSamples) : numSamples;
+    const auto bandsInLanes = designsInLanes && ramping && ! bandsAtTarget;
+
+    if (bandsInLanes)
+        bandsToLanes (currentLeft, currentRight, currentLanes);
 
     // Once a step has found every value at its target, the sub-blocks left in the block take no
     // steps and share their settings; they run as one piece that snaps the filter states at the
@@ -430,12 +469,11 @@ void BrimsoltAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
             break;
         }
 
-        const auto runLength = juce::jmin (numSamples - offset, BinauralCascade::maxTransitionSubBlocks * subBlock);
+        const auto longestRun = juce::jmin (numSamples - offset, BinauralCascade::maxTransitionSubBlocks * subBlock);
 
-        if (numChannels == 2 && cascade.canProcessTransition (runLength, subBlock))
+        if (numChannels == 2 && cascade.canProcessTransition (longestRun, subBlock))
         {
-            length = runLength;
-            processTransitionRun (buffer, offset, length, subBlock);
+            length = processTransitionRun (buffer, offset, longestRun, subBlock);
             continue;
         }
 
@@ -443,6 +481,9 @@ void BrimsoltAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
         length = juce::jmin (subBlock, numSamples - offset);
         processSubBlock (buffer, numChannels, offset, length, 0);
     }
+
+    if (bandsInLanes)
+        lanesToBands (currentLanes, currentLeft, currentRight);
 
     buffer.applyGain (currentMix);
 
@@ -481,9 +522,10 @@ void BrimsoltAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 }
 
 // A run of sub-blocks of a transition in one pass of the cascade: the smoothing steps come
-// first, each sub-block keeping its sections, ear gains and delays, then the samples run. Once
-// a step has found every value at its target, the sub-blocks left keep the last settings.
-void BrimsoltAudioProcessor::processTransitionRun (juce::AudioBuffer<float>& buffer, int offset, int length, int subBlock)
+// first, each sub-block keeping its sections, ear gains and delays, then the samples run. The
+// run ends soon after the step that finds every value at its target; the sub-blocks it still
+// takes keep the last settings. Returns the length of the run.
+int BrimsoltAudioProcessor::processTransitionRun (juce::AudioBuffer<float>& buffer, int offset, int longestRun, int subBlock)
 {
     struct SubBlockSettings
     {
@@ -495,12 +537,21 @@ void BrimsoltAudioProcessor::processTransitionRun (juce::AudioBuffer<float>& buf
 
     cascade.beginTransition();
 
-    for (; numKept * subBlock < length && ramping; ++numKept)
+    for (; numKept * subBlock < longestRun && ramping; ++numKept)
     {
         smoothingStep();
         cascade.keepTransitionSubBlock (numKept);
         kept[(size_t) numKept] = { currentGain, { delayLeft.getDelay(), delayRight.getDelay() } };
     }
+
+    // What the run leaves of the piece runs at rest, deep in the pipeline where it is long enough.
+    auto length = juce::jmin (numKept * subBlock, longestRun);
+
+    while (! cascade.canProcessTransition (length, subBlock))
+        length = juce::jmin (length + subBlock, longestRun);
+
+    if (longestRun - length < BinauralCascade::shortestDeepRun)
+        length = longestRun;
 
     cascade.processTransition (buffer.getWritePointer (0, offset), buffer.getWritePointer (1, offset),
                                lowBandBuffer.getWritePointer (0, offset), lowBandBuffer.getWritePointer (1, offset),
@@ -525,6 +576,8 @@ void BrimsoltAudioProcessor::processTransitionRun (juce::AudioBuffer<float>& buf
         if (isLast)
             break;
     }
+
+    return length;
 }
 
 void BrimsoltAudioProcessor::loadCascadeCoefficients() noexcept
@@ -558,12 +611,7 @@ void BrimsoltAudioProcessor::smoothingStep()
 
     // Bands at their targets would step by nothing and keep their designs.
     if (! bandsAtTarget)
-    {
-        const auto reached = TransitionSmoothing::stepBothEars (&currentLeft[0].gainDb, &targetLeft[0].gainDb,
-                                                                &currentRight[0].gainDb, &targetRight[0].gainDb);
-        designEqualisers();
-        bandsAtTarget = reached;
-    }
+        bandsAtTarget = designsInLanes ? stepAndDesignLanes() : stepAndDesignBands();
 
     const TransitionSmoothing::DelayGainMix targets { targetLatency, targetGain, targetMix };
     TransitionSmoothing::DelayGainMix current { currentLatency, currentGain, currentMix };
@@ -578,6 +626,24 @@ void BrimsoltAudioProcessor::smoothingStep()
     delayRight.setDelay (delayWithinLine (currentLatency[1], longestDelay));
 
     ramping = ! (bandsAtTarget && TransitionSmoothing::delayGainMixAtTarget (current, targets));
+}
+
+bool BrimsoltAudioProcessor::stepAndDesignBands()
+{
+    const auto reached = TransitionSmoothing::stepBothEars (&currentLeft[0].gainDb, &targetLeft[0].gainDb,
+                                                            &currentRight[0].gainDb, &targetRight[0].gainDb);
+    designEqualisers();
+    return reached;
+}
+
+bool BrimsoltAudioProcessor::stepAndDesignLanes()
+{
+    static_assert (TransitionSmoothing::numBandLanes == LaneEqualiserDesigner::numLanes, "the smoothing steps every lane");
+    const auto reached = TransitionSmoothing::stepBandLanes (currentLanes.gain, currentLanes.frequency, currentLanes.q,
+                                                             targetLanes.gain, targetLanes.frequency, targetLanes.q);
+    laneDesigner.design (currentLanes, designedLanes);
+    cascade.setEqualiserLanes (designedLanes);
+    return reached;
 }
 
 void BrimsoltAudioProcessor::designEqualisers()
@@ -637,6 +703,9 @@ void BrimsoltAudioProcessor::setTargetStereoFilterParameters()
     targetMix = mix * 0.01f;
 
     keepTargetsFinite();
+
+    if (designsInLanes)
+        bandsToLanes (targetLeft, targetRight, targetLanes);
 }
 
 // The parameters are finite and inside their ranges and the tables hold finite figures, so the

@@ -4,6 +4,7 @@
 #include "BinauralCascade.h"
 #include "FractionalDelay.h"
 #include "EqualiserDesigner.h"
+#include "LaneEqualiserDesigner.h"
 #include "TransitionSmoothing.h"
 #include "CommonPluginProcessor.h"
 
@@ -108,6 +109,14 @@ private:
     // whenever a band has moved; the designs go straight into `cascade`.
     EqualiserDesigner designer;
 
+    // Where the cascade is pipelined and the processor has AVX2, the smoothing steps the bands of
+    // both ears side by side in the pipeline's lanes and designs all of them at every step; the
+    // band arrays take the lanes' values back at the end of every piece.
+    LaneEqualiserDesigner laneDesigner;
+    bool designsInLanes = false;
+    LaneEqualiserDesigner::BandLanes currentLanes {}, targetLanes {};
+    LaneEqualiserDesigner::Sections designedLanes {};
+
     // The state of every equaliser and crossover section. Stage k < 22 of an ear is its band k,
     // stages 22 and 23 its high-pass sections 1 and 2; its low band holds the low-pass sections.
     BinauralCascade cascade;
@@ -146,8 +155,10 @@ private:
     void prepareCrossover (double sampleRate);
     void processPiece (juce::AudioBuffer<float>& buffer);
     void processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int offset, int length, int snapInterval);
-    void processTransitionRun (juce::AudioBuffer<float>& buffer, int offset, int length, int subBlock);
+    int processTransitionRun (juce::AudioBuffer<float>& buffer, int offset, int longestRun, int subBlock);
     void smoothingStep();
+    bool stepAndDesignBands();
+    bool stepAndDesignLanes();
     void designEqualisers();
     void loadCascadeCoefficients() noexcept;
     void keepTargetsFinite() noexcept;

@@ -97,7 +97,7 @@ void BinauralCascade::process (float* left, float* right, float* lowLeft, float*
     // Only the deep pipeline snaps within a call; elsewhere the run is cut into its sub-blocks.
     const auto snapsWithin = snapInterval > 0 && snapInterval < numSamples;
 
-    if (snapsWithin && (! pipelined || numSamples < deepPipelineLength || right == nullptr || ! snapsStates))
+    if (snapsWithin && (! pipelined || numSamples < shortestDeepRun || right == nullptr || ! snapsStates))
     {
         for (int offset = 0; offset < numSamples; offset += snapInterval)
         {
@@ -161,6 +161,22 @@ bool BinauralCascade::canProcessTransition (int numSamples, int subBlockLength) 
     const auto knownLength = subBlockLength == 8 || subBlockLength == 16 || subBlockLength == 32;
     return pipelined && snapsStates && knownLength && numSamples >= 4 * subBlockLength + 6
            && numSamples <= maxTransitionSubBlocks * subBlockLength;
+}
+
+void BinauralCascade::setEqualiserLanes (const SectionLanes& lanes) noexcept
+{
+    jassert (pipelined);
+
+    // Stages 22 and 23 are lanes 6 and 7 of vectors 4 and 5.
+    for (auto [to, from] : { std::pair { pipeline.b0, lanes.b0 }, { pipeline.b1, lanes.b1 }, { pipeline.b2, lanes.b2 },
+                             { pipeline.a1, lanes.a1 }, { pipeline.a2, lanes.a2 } })
+    {
+        for (int vector = 0; vector < numVectors; ++vector)
+        {
+            const auto numBandLanes = vector < 4 ? 8 : 6;
+            std::memcpy (to[vector], from[vector], (size_t) numBandLanes * sizeof (float));
+        }
+    }
 }
 
 void BinauralCascade::beginTransition() noexcept
@@ -566,7 +582,8 @@ struct TransitionRun
     __m128 lowS1, lowS2;
     __m256 y[numVectors];
     __m256 ring[ringLength];
-    __m256 sampleOfLane, rotate, sampleCount, minusOne;
+    __m256 rotate, sampleCount, minusOne;
+    __m256i stepOfLane[numVectors]; // the step in which a lane takes the first sample of the call
     __m128 lowPrevious;
     __m128i lowStageOfLane, lowSampleCount, lowMinusOne;
     const Slot* slotOfVector[numVectors];
@@ -583,9 +600,20 @@ struct TransitionRun
     int lastSlot;
 };
 
-template <bool masked, typename Slot, typename Pipeline>
+// Whether the lanes of a step all have a sample of the call: while the pipeline fills, a lane
+// works from its first step on; while it empties, up to its last.
+enum class Filling
+{
+    filling,
+    full,
+    emptying
+};
+
+template <Filling filling, typename Slot, typename Pipeline>
 BRIMSOLT_TARGET_AVX2 inline void transitionStep (TransitionRun<Slot>& r, const Pipeline& p, int t) noexcept
 {
+    constexpr auto masked = filling != Filling::full;
+
     constexpr int numVectors = BinauralCascade::numEarStages / 4;
 
     // Vector j starts sub-block k in step k * length + j.
@@ -599,13 +627,20 @@ BRIMSOLT_TARGET_AVX2 inline void transitionStep (TransitionRun<Slot>& r, const P
 
     if constexpr (masked)
     {
-        const auto now = _mm256_set1_epi32 (t);
-
-        for (int j = 0; j < numVectors; ++j)
+        // Filling: step t >= the lane's first step; emptying: t - n < the lane's first step.
+        if constexpr (filling == Filling::filling)
         {
-            const auto sample = _mm256_sub_epi32 (_mm256_sub_epi32 (now, _mm256_castps_si256 (r.sampleOfLane)), _mm256_set1_epi32 (j));
-            active[j] = _mm256_castsi256_ps (_mm256_and_si256 (_mm256_cmpgt_epi32 (sample, _mm256_castps_si256 (r.minusOne)),
-                                                               _mm256_cmpgt_epi32 (_mm256_castps_si256 (r.sampleCount), sample)));
+            const auto next = _mm256_set1_epi32 (t + 1);
+
+            for (int j = 0; j < numVectors; ++j)
+                active[j] = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (next, r.stepOfLane[j]));
+        }
+        else
+        {
+            const auto beyond = _mm256_set1_epi32 (t - r.n);
+
+            for (int j = 0; j < numVectors; ++j)
+                active[j] = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (r.stepOfLane[j], beyond));
         }
 
         const auto lowSample = _mm_sub_epi32 (_mm_set1_epi32 (t), r.lowStageOfLane);
@@ -786,8 +821,10 @@ BRIMSOLT_TARGET_AVX2 void BinauralCascade::processTransitionRun (float* left, fl
     r.mask = subBlockLength - 1;
     r.lastSlot = numKept + 2;
     r.slots = transitionSlots.data();
-    r.sampleOfLane = _mm256_castsi256_ps (_mm256_setr_epi32 (0, 0, subBlockLength, subBlockLength, 2 * subBlockLength,
-                                                             2 * subBlockLength, 3 * subBlockLength, 3 * subBlockLength));
+    for (int j = 0; j < numVectors; ++j)
+        r.stepOfLane[j] = _mm256_add_epi32 (_mm256_setr_epi32 (0, 0, subBlockLength, subBlockLength, 2 * subBlockLength,
+                                                               2 * subBlockLength, 3 * subBlockLength, 3 * subBlockLength),
+                                            _mm256_set1_epi32 (j));
 
     for (auto& slot : r.slotOfVector)
         slot = r.slots;
@@ -800,26 +837,26 @@ BRIMSOLT_TARGET_AVX2 void BinauralCascade::processTransitionRun (float* left, fl
 
     r.lowPrevious = _mm_setzero_ps();
 
-    // Steps in [depth, n) have every section busy.
+    // Steps in [depth, n) have every section busy; a run is longer than the pipeline is deep.
     const auto depth = 3 * subBlockLength + numVectors - 1;
-    const auto lastStep = n + depth;
+    jassert (n > depth);
     int t = 0;
 
-    for (; t < juce::jmin (depth, lastStep); ++t)
-        transitionStep<true> (r, p, t);
+    for (; t < depth; ++t)
+        transitionStep<Filling::filling> (r, p, t);
 
     for (; t < n; ++t)
-        transitionStep<false> (r, p, t);
+        transitionStep<Filling::full> (r, p, t);
 
-    for (; t < lastStep; ++t)
-        transitionStep<true> (r, p, t);
+    for (; t < n + depth; ++t)
+        transitionStep<Filling::emptying> (r, p, t);
 
     endRun (r, p, true);
 }
 
 void BinauralCascade::processPipelined (float* left, float* right, float* lowLeft, float* lowRight, int n, bool snap, int snapInterval) noexcept
 {
-    if (n >= deepPipelineLength)
+    if (n >= shortestDeepRun)
         processDeep (left, right, lowLeft, lowRight, n, snap, snapInterval);
     else
         processShallow (left, right, lowLeft, lowRight, n, snap);

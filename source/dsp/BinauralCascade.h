@@ -70,6 +70,9 @@ public:
     */
     static constexpr int maxTransitionSubBlocks = 64;
 
+    /** Calls this long or longer take the deep pipeline, shorter ones the shallow one. */
+    static constexpr int shortestDeepRun = 96;
+
     /** True when processTransition can take a stereo run of `numSamples` samples in sub-blocks
         of `subBlockLength` (8, 16 or 32, and a run long enough to fill the pipeline). */
     bool canProcessTransition (int numSamples, int subBlockLength) const noexcept;
@@ -79,14 +82,22 @@ public:
     void processTransition (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, int subBlockLength,
                             int numKept) noexcept;
 
-private:
+    //==============================================================================
     static constexpr int numVectors = numEarStages / 4;
 
-    // The main-path sections of the pipeline, in its lanes.
-    struct alignas (32) Sections
+    /** The main-path sections of both ears in the pipeline's lanes: [vector j][lane 2q + ear] is
+        stage 6q + j of that ear. */
+    struct alignas (32) SectionLanes
     {
         float b0[numVectors][8] {}, b1[numVectors][8] {}, b2[numVectors][8] {}, a1[numVectors][8] {}, a2[numVectors][8] {};
     };
+
+    /** Sets the equaliser stages (0 to 21) of both ears from `lanes`; the high-pass stages keep
+        theirs. Only where the cascade is pipelined. */
+    void setEqualiserLanes (const SectionLanes& lanes) noexcept;
+
+private:
+    using Sections = SectionLanes;
 
     // Vector j, lanes 2q and 2q + 1: section 6q + j of the left and the right ear.
     struct alignas (32) Pipeline
@@ -101,8 +112,6 @@ private:
 
     enum CascadeLane { leftLane, rightLane, lowLeftLane, lowRightLane };
 
-    // Calls this long or longer take the deep pipeline, shorter ones the shallow one.
-    static constexpr int deepPipelineLength = 96;
 
     void processPipelined (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, bool snap, int snapInterval) noexcept;
     void processDeep (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, bool snap, int snapInterval) noexcept;

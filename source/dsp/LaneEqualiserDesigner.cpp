@@ -51,14 +51,6 @@ double tangentStep (double radians) noexcept
   #define BRIMSOLT_LANES_INLINE __forceinline
  #endif
 
-constexpr double sLog2Of10 = 3.321928094887362347870319429489390175864831393;
-
-// 2^r for |r| <= 1/2, near-minimax of degree 7: relative error below 6e-11, a thousandth of a
-// float's unit.
-constexpr double sExpTwo[] = { 0.99999999995956175074,    0.6931471805568324135283,   0.2402265121349809266137,
-                               0.05550410906325866611869, 0.009618025613318034249368, 0.00133334784736854152811,
-                               0.0001546972921411829709348, 0.0000153037007113656939392 };
-
 BRIMSOLT_LANES_INLINE __m256d lowHalf (__m256 v) noexcept { return _mm256_cvtps_pd (_mm256_castps256_ps128 (v)); }
 BRIMSOLT_LANES_INLINE __m256d highHalf (__m256 v) noexcept { return _mm256_cvtps_pd (_mm256_extractf128_ps (v, 1)); }
 
@@ -71,36 +63,6 @@ BRIMSOLT_LANES_INLINE __m256 joined (__m256d low, __m256d high) noexcept
 BRIMSOLT_LANES_INLINE __m256 limitedLanes (__m256 v, __m256 lowest, __m256 highest) noexcept
 {
     return _mm256_min_ps (_mm256_max_ps (v, lowest), highest);
-}
-
-// 10^y = 2^n 2^r for four exponents y (floats held in doubles): n the nearest integer to
-// y log2 10, r the rest, exact in double precision.
-BRIMSOLT_LANES_INLINE __m256d powerOfTen (__m256d y) noexcept
-{
-    // Adding 1.5 * 2^52 rounds to an integer, which then stands in the low bits of the sum.
-    const auto roundingShift = _mm256_set1_pd (6755399441055744.0);
-    const auto t = _mm256_mul_pd (y, _mm256_set1_pd (sLog2Of10));
-    const auto shifted = _mm256_add_pd (t, roundingShift);
-    const auto r = _mm256_sub_pd (t, _mm256_sub_pd (shifted, roundingShift));
-
-    auto p = _mm256_set1_pd (sExpTwo[7]);
-
-    for (int i = 6; i >= 0; --i)
-        p = _mm256_add_pd (_mm256_mul_pd (p, r), _mm256_set1_pd (sExpTwo[i]));
-
-    // 2^r lies in [0.7, 1.5]: n added to its exponent field scales it exactly.
-    return _mm256_castsi256_pd (_mm256_add_epi64 (_mm256_castpd_si256 (p), _mm256_slli_epi64 (_mm256_castpd_si256 (shifted), 52)));
-}
-
-// A = 10^(limited (G) / 20) for eight lanes. The exponent is the float quotient G / 20: the
-// double product with 0.05 rounds to that same float, since a quotient by 20 never lies nearer
-// than a tenth of a unit to a midpoint between two floats.
-BRIMSOLT_LANES_INLINE __m256 gainFactors (__m256 gainsDb) noexcept
-{
-    const auto g = limitedLanes (gainsDb, _mm256_set1_ps (-24.0f), _mm256_set1_ps (24.0f));
-    const auto twentieth = _mm256_set1_pd (0.05);
-    const auto y = joined (_mm256_mul_pd (lowHalf (g), twentieth), _mm256_mul_pd (highHalf (g), twentieth));
-    return joined (powerOfTen (lowHalf (y)), powerOfTen (highHalf (y)));
 }
 
 // One step of four tangents from the old to the new limited frequency; a lane that did not move
@@ -151,10 +113,10 @@ BRIMSOLT_LANES_INLINE __m256 quotient (__m256 numerator, __m256 denominator) noe
 // and 1 carry the shelves in lanes 0 and 1 (the low shelf in vector 0, the high shelf in
 // vector 1): their numerators and denominator replace the peak's there before the divisions.
 BRIMSOLT_LANES_INLINE void designVector (int j, const LaneEqualiserDesigner::BandLanes& values, const double* tangents,
-                                        LaneEqualiserDesigner::Sections& out) noexcept
+                                        const float* gainFactors, LaneEqualiserDesigner::Sections& out) noexcept
 {
     const auto one = _mm256_set1_ps (1.0f), two = _mm256_set1_ps (2.0f);
-    const auto gainA = gainFactors (_mm256_loadu_ps (values.gain + 8 * j));
+    const auto gainA = _mm256_loadu_ps (gainFactors);
     const auto k = joined (_mm256_loadu_pd (tangents), _mm256_loadu_pd (tangents + 4));
     const auto k2 = _mm256_mul_ps (k, k);
     const auto q = limitedLanes (_mm256_loadu_ps (values.q + 8 * j), _mm256_set1_ps (0.5f), _mm256_set1_ps (10.0f));
@@ -218,10 +180,10 @@ BRIMSOLT_TARGET_AVX2 void followAllVectors (const float* frequencies, float* lim
 }
 
 BRIMSOLT_TARGET_AVX2 void designAllVectors (const LaneEqualiserDesigner::BandLanes& values, const double* tangents,
-                                            LaneEqualiserDesigner::Sections& out) noexcept
+                                            const float* gainFactors, LaneEqualiserDesigner::Sections& out) noexcept
 {
     for (int j = 0; j < LaneEqualiserDesigner::numVectors; ++j)
-        designVector (j, values, tangents + 8 * j, out);
+        designVector (j, values, tangents + 8 * j, gainFactors + 8 * j, out);
 }
 #endif
 } // namespace
@@ -263,6 +225,28 @@ void LaneEqualiserDesigner::design (const BandLanes& values, Sections& out) noex
 
 // After a renewal the count starts from zero; after a first design or a wide step it starts
 // staggered.
+void LaneEqualiserDesigner::followGains (const BandLanes& values) noexcept
+{
+    int numMoved = 0;
+
+    for (int lane = 0; lane < numLanes; ++lane)
+    {
+        const auto i = (size_t) lane;
+
+        if (valid && exactlyEqual (values.gain[i], designedGain[i]))
+            continue;
+
+        designedGain[i] = values.gain[i];
+        stagedExponents[(size_t) numMoved] = limitedOrLowest (values.gain[i], -24.0f, 24.0f) / 20.0f;
+        movedGains[(size_t) numMoved++] = lane;
+    }
+
+    power.compute (stagedExponents.data(), stagedPowers.data(), numMoved);
+
+    for (size_t i = 0; i < (size_t) numMoved; ++i)
+        gainFactor[(size_t) movedGains[i]] = stagedPowers[i];
+}
+
 void LaneEqualiserDesigner::renewTangent (int lane) noexcept
 {
     const auto i = (size_t) lane;
@@ -289,7 +273,8 @@ void LaneEqualiserDesigner::designVectorised (const BandLanes& values, Sections&
                 renewTangent (8 * j + l);
     }
 
-    designAllVectors (values, tangent.data(), out);
+    followGains (values);
+    designAllVectors (values, tangent.data(), gainFactor.data(), out);
     valid = true;
    #else
     juce::ignoreUnused (values, out);

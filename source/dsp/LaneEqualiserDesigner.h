@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include "BinauralCascade.h"
+#include "PowerOfTen.h"
+
 #include <array>
 #include <cstdint>
 
@@ -20,9 +23,9 @@
       takes a fresh tangent after its first design, after a step wider than a smoothing step and
       after a fixed number of steps, so rounding cannot drift. K is rounded once, and differs from
       a fresh design's by a unit in the last place at most, rarely.
-    - A = 10^(G / 20) on the vector path comes from a polynomial for 2^r in double precision, far
-      more accurate than a float, rounded once: the nearest float to 10^(G / 20), which is the C
-      library's single-precision power except within a unit in the last place, rarely.
+    - A = 10^(G / 20) is the C library's single-precision power, std::pow (10.0f, G / 20), bit
+      for bit, as in a fresh design (PowerOfTen, for the lanes whose gain moved): in a low, narrow
+      band one unit in A moves the rounding of b0 and b2, and that shows in the output.
     Non-finite band values are limited like any other, so they give finite sections and leave no
     trace in the followed tangents.
 */
@@ -58,10 +61,8 @@ public:
     };
 
     /** Sections per lane, as the pipeline holds them: [vector][lane within the vector]. */
-    struct alignas (32) Sections
-    {
-        float b0[numVectors][8], b1[numVectors][8], b2[numVectors][8], a1[numVectors][8], a2[numVectors][8];
-    };
+    using Sections = BinauralCascade::SectionLanes;
+    static_assert (BinauralCascade::numVectors == numVectors, "one lane per section of the pipeline");
 
     LaneEqualiserDesigner() noexcept;
     explicit LaneEqualiserDesigner (Engine engine) noexcept;
@@ -98,6 +99,14 @@ private:
     alignas (32) std::array<double, (size_t) numLanes> tangent {};
     alignas (32) std::array<float, (size_t) numLanes> limitedFrequency {};
     alignas (32) std::array<int32_t, (size_t) numLanes> stepsTaken {};
+
+    // Per lane: the gain of its last design and its A.
+    void followGains (const BandLanes& values) noexcept;
+
+    const PowerOfTen power;
+    alignas (32) std::array<float, (size_t) numLanes> designedGain {}, gainFactor {};
+    alignas (32) std::array<float, (size_t) numLanes> stagedExponents {}, stagedPowers {};
+    std::array<int, (size_t) numLanes> movedGains {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LaneEqualiserDesigner)
 };

@@ -22,6 +22,21 @@ constexpr auto sBandSteps = []
 
     return steps;
 }();
+
+template <size_t numValues>
+constexpr std::array<float, numValues> uniformSteps (float step)
+{
+    std::array<float, numValues> steps {};
+
+    for (auto& s : steps)
+        s = step;
+
+    return steps;
+}
+
+constexpr auto sGainLaneSteps = uniformSteps<numBandLanes> (gainDbStep);
+constexpr auto sFrequencyLaneSteps = uniformSteps<numBandLanes> (frequencyStep);
+constexpr auto sQLaneSteps = uniformSteps<numBandLanes> (qStep);
 } // namespace
 
 // The vector path makes the same selections as the scalar one, a NaN included.
@@ -75,6 +90,15 @@ bool stepBothEars (float* left, const float* targetLeft, float* right, const flo
     const auto leftMoves = stepBands (left, targetLeft);
     const auto rightMoves = stepBands (right, targetRight);
     return ! (leftMoves || rightMoves);
+}
+
+bool stepBandLanes (float* gains, float* frequencies, float* qs, const float* targetGains, const float* targetFrequencies,
+                    const float* targetQs) noexcept
+{
+    const auto gainsMove = stepValues (gains, targetGains, sGainLaneSteps.data(), numBandLanes);
+    const auto frequenciesMove = stepValues (frequencies, targetFrequencies, sFrequencyLaneSteps.data(), numBandLanes);
+    const auto qsMove = stepValues (qs, targetQs, sQLaneSteps.data(), numBandLanes);
+    return ! (gainsMove || frequenciesMove || qsMove);
 }
 
 void stepDelayGainMix (DelayGainMix& current, const DelayGainMix& target) noexcept

@@ -71,6 +71,14 @@ namespace TransitionSmoothing
     /** Steps the packed bands of both ears; returns true when every band value has arrived. */
     bool stepBothEars (float* left, const float* targetLeft, float* right, const float* targetRight) noexcept;
 
+    /** The band values of both ears held side by side per quantity, in numBandLanes lanes. */
+    constexpr int numBandLanes = 48;
+
+    /** Steps band values held in lanes (gains, frequencies and Qs, numBandLanes each); returns
+        true when every value has arrived. */
+    bool stepBandLanes (float* gains, float* frequencies, float* qs, const float* targetGains, const float* targetFrequencies,
+                        const float* targetQs) noexcept;
+
     /** Steps the ear delays by latencyStep, the ear gains by earGainStep (then limited) and the
         mix by mixStep.
     */
