@@ -171,6 +171,26 @@ BRIMSOLT_LANES_INLINE void designVector (int j, const LaneEqualiserDesigner::Ban
         _mm256_storeu_ps (targets[c], results[c]);
     }
 }
+// The exponents limited (G) / 20 of all lanes, in lane order, and the lanes whose gain differs
+// from `designed` (every lane without it), a bit per lane. A NaN gain counts as moved and
+// takes the lowest gain, as in the scalar limit.
+BRIMSOLT_TARGET_AVX2 juce::uint64 gainExponentsOf (const float* gains, const float* designed, float* exponents) noexcept
+{
+    juce::uint64 moved = 0;
+
+    for (int j = 0; j < LaneEqualiserDesigner::numVectors; ++j)
+    {
+        const auto g = _mm256_loadu_ps (gains + 8 * j);
+        const auto differs = designed != nullptr ? _mm256_movemask_ps (_mm256_cmp_ps (g, _mm256_loadu_ps (designed + 8 * j), _CMP_NEQ_UQ))
+                                                 : 0xff;
+        moved |= (juce::uint64) (juce::uint32) differs << (8 * j);
+        const auto limitedGain = limitedLanes (g, _mm256_set1_ps (-24.0f), _mm256_set1_ps (24.0f));
+        _mm256_storeu_ps (exponents + 8 * j, _mm256_div_ps (limitedGain, _mm256_set1_ps (20.0f)));
+    }
+
+    return moved;
+}
+
 BRIMSOLT_TARGET_AVX2 void followAllVectors (const float* frequencies, float* limitedFrequencies, double* tangents, int32_t* steps,
                                             float highest, float widestStep, double radiansPerHz, int* fresh) noexcept
 {
@@ -223,30 +243,46 @@ void LaneEqualiserDesigner::design (const BandLanes& values, Sections& out) noex
     designPortable (values, out);
 }
 
-// After a renewal the count starts from zero; after a first design or a wide step it starts
-// staggered.
+// A follows a lane's gain only when the gain moved. With many lanes moved, all 48 are taken at
+// once; the high-pass lanes hold a gain of 0 dB.
 void LaneEqualiserDesigner::followGains (const BandLanes& values) noexcept
 {
+   #if BRIMSOLT_AVX2_PATHS
+    const auto moved = valid ? gainExponentsOf (values.gain, designedGain.data(), stagedExponents.data())
+                             : gainExponentsOf (values.gain, nullptr, stagedExponents.data());
+    std::copy (values.gain, values.gain + numLanes, designedGain.begin());
+
+    if (moved == 0)
+        return;
+
+    if (juce::countNumberOfBits (moved) > numLanes / 3)
+    {
+        power.compute (stagedExponents.data(), gainFactor.data(), numLanes);
+        return;
+    }
+
     int numMoved = 0;
 
     for (int lane = 0; lane < numLanes; ++lane)
     {
-        const auto i = (size_t) lane;
-
-        if (valid && exactlyEqual (values.gain[i], designedGain[i]))
-            continue;
-
-        designedGain[i] = values.gain[i];
-        stagedExponents[(size_t) numMoved] = limitedOrLowest (values.gain[i], -24.0f, 24.0f) / 20.0f;
-        movedGains[(size_t) numMoved++] = lane;
+        if (((moved >> lane) & 1) != 0)
+        {
+            stagedExponents[(size_t) numMoved] = stagedExponents[(size_t) lane];
+            movedGains[(size_t) numMoved++] = lane;
+        }
     }
 
     power.compute (stagedExponents.data(), stagedPowers.data(), numMoved);
 
     for (size_t i = 0; i < (size_t) numMoved; ++i)
         gainFactor[(size_t) movedGains[i]] = stagedPowers[i];
+   #else
+    juce::ignoreUnused (values);
+   #endif
 }
 
+// After a renewal the count starts from zero; after a first design or a wide step it starts
+// staggered.
 void LaneEqualiserDesigner::renewTangent (int lane) noexcept
 {
     const auto i = (size_t) lane;
