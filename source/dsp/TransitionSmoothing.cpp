@@ -1,4 +1,5 @@
 #include "TransitionSmoothing.h"
+#include "ProcessorFeatures.h"
 
 #if defined (__SSE2__) || defined (_M_X64)
  #include <emmintrin.h>
@@ -92,9 +93,53 @@ bool stepBothEars (float* left, const float* targetLeft, float* right, const flo
     return ! (leftMoves || rightMoves);
 }
 
+#if BRIMSOLT_AVX2_PATHS
+namespace
+{
+// stepValues eight at a time, with the same selections; numValues is a multiple of eight.
+BRIMSOLT_TARGET_AVX2 bool stepEights (float* values, const float* goals, float step, int numValues) noexcept
+{
+    const auto exponent = _mm256_set1_epi32 (0x7f800000);
+    const auto steps = _mm256_set1_ps (step), negativeSteps = _mm256_set1_ps (-step);
+    auto anyDiffers = _mm256_setzero_ps();
+
+    for (int i = 0; i < numValues; i += 8)
+    {
+        const auto value = _mm256_loadu_ps (values + i);
+        const auto goal = _mm256_loadu_ps (goals + i);
+
+        auto difference = _mm256_sub_ps (goal, value);
+        difference = _mm256_max_ps (negativeSteps, difference);
+        difference = _mm256_min_ps (steps, difference);
+
+        const auto nonFinite = _mm256_castsi256_ps (_mm256_cmpeq_epi32 (_mm256_and_si256 (_mm256_castps_si256 (value), exponent), exponent));
+        const auto next = _mm256_blendv_ps (_mm256_add_ps (value, difference), goal, nonFinite);
+        _mm256_storeu_ps (values + i, next);
+        anyDiffers = _mm256_or_ps (anyDiffers, _mm256_cmp_ps (next, goal, _CMP_NEQ_UQ));
+    }
+
+    return _mm256_movemask_ps (anyDiffers) != 0;
+}
+
+const bool sStepsInEights = ProcessorFeatures::hasAvx2();
+} // namespace
+#endif
+
 bool stepBandLanes (float* gains, float* frequencies, float* qs, const float* targetGains, const float* targetFrequencies,
                     const float* targetQs) noexcept
 {
+    static_assert (numBandLanes % 8 == 0, "whole vectors");
+
+   #if BRIMSOLT_AVX2_PATHS
+    if (sStepsInEights)
+    {
+        const auto gainsMove = stepEights (gains, targetGains, gainDbStep, numBandLanes);
+        const auto frequenciesMove = stepEights (frequencies, targetFrequencies, frequencyStep, numBandLanes);
+        const auto qsMove = stepEights (qs, targetQs, qStep, numBandLanes);
+        return ! (gainsMove || frequenciesMove || qsMove);
+    }
+   #endif
+
     const auto gainsMove = stepValues (gains, targetGains, sGainLaneSteps.data(), numBandLanes);
     const auto frequenciesMove = stepValues (frequencies, targetFrequencies, sFrequencyLaneSteps.data(), numBandLanes);
     const auto qsMove = stepValues (qs, targetQs, sQLaneSteps.data(), numBandLanes);
