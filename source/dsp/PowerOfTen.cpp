@@ -9,23 +9,12 @@ namespace
 #if BRIMSOLT_EXACT_POWER_PATHS
 constexpr double sLog2Of10 = 3.321928094887362347870319429489390175864831393;
 
-// 2^r = e^(r ln 2) for |r| <= 1/2: the Taylor coefficients (ln 2)^k / k!. After degree 12 the
-// series leaves less than 2e-16 relative.
-constexpr double sExpTwo[] = {
-    1.0000000000000000000000000e+0,
-    6.9314718055994530941723212e-1,
-    2.4022650695910071233355126e-1,
-    5.5504108664821579953142264e-2,
-    9.6181291076284771619790716e-3,
-    1.3333558146428443423412222e-3,
-    1.5403530393381609954437097e-4,
-    1.5252733804059840280025439e-5,
-    1.3215486790144309488403758e-6,
-    1.0178086009239699727490008e-7,
-    7.0549116208011233298753922e-9,
-    4.4455382718708114975964086e-10,
-    2.5678435993488205141994802e-11,
-};
+// 2^r for |r| <= 1/2, near-minimax of degree 7: relative error below 5.6e-11 (sampled densely
+// against the C library's double power), under a thousandth of a float's unit, well inside the
+// midpoint margin.
+constexpr double sExpTwo[] = { 0.99999999995956175074,      0.6931471805568324135283,  0.2402265121349809266137,
+                               0.05550410906325866611869,   0.009618025613318034249368, 0.00133334784736854152811,
+                               0.0001546972921411829709348, 0.0000153037007113656939392 };
 
 // The lanes' work is small and independent: inlined into the loops, groups of four overlap.
 #define BRIMSOLT_INLINE_AVX2 __attribute__ ((always_inline, target ("avx2"))) inline
@@ -53,18 +42,13 @@ BRIMSOLT_INLINE_AVX2 __m256d approximateFour (__m128 exponents, __m128 inRange) 
 
     // The even and the odd terms as two shorter chains of Horner steps in r^2, written out.
     const auto r2 = _mm256_mul_pd (r, r);
-    auto even = _mm256_set1_pd (sExpTwo[12]), odd = _mm256_set1_pd (sExpTwo[11]);
-    even = hornerStep (even, r2, sExpTwo[10]);
-    odd = hornerStep (odd, r2, sExpTwo[9]);
-    even = hornerStep (even, r2, sExpTwo[8]);
-    odd = hornerStep (odd, r2, sExpTwo[7]);
-    even = hornerStep (even, r2, sExpTwo[6]);
-    odd = hornerStep (odd, r2, sExpTwo[5]);
+    auto even = _mm256_set1_pd (sExpTwo[6]), odd = _mm256_set1_pd (sExpTwo[7]);
     even = hornerStep (even, r2, sExpTwo[4]);
-    odd = hornerStep (odd, r2, sExpTwo[3]);
+    odd = hornerStep (odd, r2, sExpTwo[5]);
     even = hornerStep (even, r2, sExpTwo[2]);
-    odd = hornerStep (odd, r2, sExpTwo[1]);
+    odd = hornerStep (odd, r2, sExpTwo[3]);
     even = hornerStep (even, r2, sExpTwo[0]);
+    odd = hornerStep (odd, r2, sExpTwo[1]);
     const auto p = _mm256_add_pd (even, _mm256_mul_pd (odd, r));
 
     // 2^r lies in [0.7, 1.5]: n added to its exponent field scales it exactly.
