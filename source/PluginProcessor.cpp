@@ -641,8 +641,7 @@ bool BrimsoltAudioProcessor::stepAndDesignLanes()
     static_assert (TransitionSmoothing::numBandLanes == LaneEqualiserDesigner::numLanes, "the smoothing steps every lane");
     const auto reached = TransitionSmoothing::stepBandLanes (currentLanes.gain, currentLanes.frequency, currentLanes.q,
                                                              targetLanes.gain, targetLanes.frequency, targetLanes.q);
-    laneDesigner.design (currentLanes, designedLanes);
-    cascade.setEqualiserLanes (designedLanes);
+    laneDesigner.design (currentLanes, cascade.getEqualiserLanes());
     return reached;
 }
 

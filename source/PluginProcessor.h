@@ -110,12 +110,12 @@ private:
     EqualiserDesigner designer;
 
     // Where the cascade is pipelined and the processor has AVX2, the smoothing steps the bands of
-    // both ears side by side in the pipeline's lanes and designs all of them at every step; the
-    // band arrays take the lanes' values back at the end of every piece.
+    // both ears side by side in the pipeline's lanes and designs all of them at every step,
+    // straight into the cascade; the band arrays take the lanes' values back at the end of every
+    // piece.
     LaneEqualiserDesigner laneDesigner;
     bool designsInLanes = false;
     LaneEqualiserDesigner::BandLanes currentLanes {}, targetLanes {};
-    LaneEqualiserDesigner::Sections designedLanes {};
 
     // The state of every equaliser and crossover section. Stage k < 22 of an ear is its band k,
     // stages 22 and 23 its high-pass sections 1 and 2; its low band holds the low-pass sections.

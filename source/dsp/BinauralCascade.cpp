@@ -163,20 +163,10 @@ bool BinauralCascade::canProcessTransition (int numSamples, int subBlockLength) 
            && numSamples <= maxTransitionSubBlocks * subBlockLength;
 }
 
-void BinauralCascade::setEqualiserLanes (const SectionLanes& lanes) noexcept
+BinauralCascade::SectionLanes& BinauralCascade::getEqualiserLanes() noexcept
 {
     jassert (pipelined);
-
-    // Stages 22 and 23 are lanes 6 and 7 of vectors 4 and 5.
-    for (auto [to, from] : { std::pair { pipeline.b0, lanes.b0 }, { pipeline.b1, lanes.b1 }, { pipeline.b2, lanes.b2 },
-                             { pipeline.a1, lanes.a1 }, { pipeline.a2, lanes.a2 } })
-    {
-        for (int vector = 0; vector < numVectors; ++vector)
-        {
-            const auto numBandLanes = vector < 4 ? 8 : 6;
-            std::memcpy (to[vector], from[vector], (size_t) numBandLanes * sizeof (float));
-        }
-    }
+    return pipeline;
 }
 
 void BinauralCascade::beginTransition() noexcept
@@ -197,18 +187,58 @@ void BinauralCascade::keepTransitionSubBlock (int index) noexcept
     scatterSections (index, index + 3);
 }
 
+#if BRIMSOLT_AVX2_PATHS
+namespace
+{
+using SectionArray = float[BinauralCascade::numVectors][8];
+
+// Lanes 2q and 2q + 1 of every vector of one coefficient go to slot first + q, for q below numQuarters.
+BRIMSOLT_TARGET_AVX2 inline void scatterQuarters (const SectionArray& from, BinauralCascade::SectionLanes* slots,
+                                                  SectionArray BinauralCascade::SectionLanes::*coefficient, int first,
+                                                  int numQuarters) noexcept
+{
+    for (int j = 0; j < BinauralCascade::numVectors; ++j)
+    {
+        const auto v = _mm256_load_ps (from[j]);
+        const auto low = _mm256_castps256_ps128 (v), high = _mm256_extractf128_ps (v, 1);
+        const auto pairAt = [&] (int q) { return reinterpret_cast<__m64*> (&(slots[first + q].*coefficient)[j][2 * q]); };
+
+        _mm_storel_pi (pairAt (0), low);
+
+        if (numQuarters > 1)
+            _mm_storeh_pi (pairAt (1), low);
+
+        if (numQuarters > 2)
+            _mm_storel_pi (pairAt (2), high);
+
+        if (numQuarters > 3)
+            _mm_storeh_pi (pairAt (3), high);
+    }
+}
+
+BRIMSOLT_TARGET_AVX2 void scatterQuarters (const BinauralCascade::SectionLanes& from, BinauralCascade::SectionLanes* slots,
+                                           int first, int lastSlot) noexcept
+{
+    using Lanes = BinauralCascade::SectionLanes;
+    const auto numQuarters = juce::jmin (4, lastSlot - first + 1);
+
+    scatterQuarters (from.b0, slots, &Lanes::b0, first, numQuarters);
+    scatterQuarters (from.b1, slots, &Lanes::b1, first, numQuarters);
+    scatterQuarters (from.b2, slots, &Lanes::b2, first, numQuarters);
+    scatterQuarters (from.a1, slots, &Lanes::a1, first, numQuarters);
+    scatterQuarters (from.a2, slots, &Lanes::a2, first, numQuarters);
+}
+} // namespace
+#endif
+
 // The sections set now go to the lanes of quarter q in slot subBlock + q, up to lastSlot.
 void BinauralCascade::scatterSections (int subBlock, int lastSlot) noexcept
 {
-    for (int q = 0; q < 4 && subBlock + q <= lastSlot; ++q)
-    {
-        auto& slot = transitionSlots[(size_t) (subBlock + q)];
-
-        for (auto [to, from] : { std::pair { slot.b0, pipeline.b0 }, { slot.b1, pipeline.b1 }, { slot.b2, pipeline.b2 },
-                                 { slot.a1, pipeline.a1 }, { slot.a2, pipeline.a2 } })
-            for (int vector = 0; vector < numVectors; ++vector)
-                std::memcpy (&to[vector][2 * q], &from[vector][2 * q], 2 * sizeof (float));
-    }
+   #if BRIMSOLT_AVX2_PATHS
+    scatterQuarters (pipeline, transitionSlots.data(), subBlock, lastSlot);
+   #else
+    juce::ignoreUnused (subBlock, lastSlot);
+   #endif
 }
 
 void BinauralCascade::processTransition (float* left, float* right, float* lowLeft, float* lowRight, int numSamples,

@@ -92,17 +92,17 @@ public:
         float b0[numVectors][8] {}, b1[numVectors][8] {}, b2[numVectors][8] {}, a1[numVectors][8] {}, a2[numVectors][8] {};
     };
 
-    /** Sets the equaliser stages (0 to 21) of both ears from `lanes`; the high-pass stages keep
+    /** The main-path sections the next call runs with, for a designer to write the equaliser
+        stages (0 to 21) of both ears straight in; the lanes of the high-pass stages must keep
         theirs. Only where the cascade is pipelined. */
-    void setEqualiserLanes (const SectionLanes& lanes) noexcept;
+    SectionLanes& getEqualiserLanes() noexcept;
 
 private:
     using Sections = SectionLanes;
 
     // Vector j, lanes 2q and 2q + 1: section 6q + j of the left and the right ear.
-    struct alignas (32) Pipeline
+    struct alignas (32) Pipeline : SectionLanes
     {
-        float b0[numVectors][8] {}, b1[numVectors][8] {}, b2[numVectors][8] {}, a1[numVectors][8] {}, a2[numVectors][8] {};
         float s1[numVectors][8] {}, s2[numVectors][8] {};
 
         // Lanes 2p and 2p + 1: low-band section p of the left and the right ear.
