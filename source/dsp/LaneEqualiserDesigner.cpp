@@ -78,6 +78,22 @@ BRIMSOLT_LANES_INLINE void stepTangents (double* tangents, __m256d from, __m256d
     _mm256_storeu_pd (tangents, next);
 }
 
+// The lanes (bit i for lane i) whose followed tangent lies so near the midpoint between two
+// floats that the rounding could differ from that of a fresh tangent: the followed value is off
+// by far less than the margin (its relative error stays below 1e-12 between renewals, the
+// margin is 2^-12 of a float's unit), so elsewhere K rounds as in a fresh design.
+BRIMSOLT_LANES_INLINE int nearFloatMidpoints (__m256d values) noexcept
+{
+    // The 29 bits of a double's fraction below a float's place: 2^28 at the midpoint.
+    constexpr auto midpoint = (int64_t) 1 << 28;
+    constexpr auto margin = (int64_t) 1 << 17;
+    const auto fraction = _mm256_and_si256 (_mm256_castpd_si256 (values), _mm256_set1_epi64x (2 * midpoint - 1));
+    const auto fromMarginStart = _mm256_sub_epi64 (fraction, _mm256_set1_epi64x (midpoint - margin));
+    const auto near = _mm256_andnot_si256 (_mm256_cmpgt_epi64 (fromMarginStart, _mm256_set1_epi64x (2 * margin)),
+                                           _mm256_cmpgt_epi64 (fromMarginStart, _mm256_set1_epi64x (-1)));
+    return _mm256_movemask_pd (_mm256_castsi256_pd (near));
+}
+
 // The lanes the addition formula must not serve are returned as a mask (bit i for lane i).
 BRIMSOLT_LANES_INLINE int followVector (int j, const float* frequencies, float* limitedFrequencies, double* tangents,
                                         int32_t* steps, __m256 highest, __m256 widestStep, __m256d radiansPerHz) noexcept
@@ -101,7 +117,8 @@ BRIMSOLT_LANES_INLINE int followVector (int j, const float* frequencies, float* 
     stepTangents (tangents, lowHalf (from), lowHalf (to), radiansPerHz);
     stepTangents (tangents + 4, highHalf (from), highHalf (to), radiansPerHz);
 
-    return _mm256_movemask_ps (_mm256_or_ps (wide, _mm256_castsi256_ps (due)));
+    const auto nearMidpoints = nearFloatMidpoints (_mm256_loadu_pd (tangents)) | (nearFloatMidpoints (_mm256_loadu_pd (tangents + 4)) << 4);
+    return _mm256_movemask_ps (_mm256_or_ps (wide, _mm256_castsi256_ps (due))) | nearMidpoints;
 }
 
 BRIMSOLT_LANES_INLINE __m256 quotient (__m256 numerator, __m256 denominator) noexcept

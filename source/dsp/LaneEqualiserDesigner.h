@@ -17,12 +17,14 @@
     low shelf, high shelf and peak in boost form, prewarped with K = tan (pi f / fs), with the
     gain limited to [-24, 24] dB, the frequency to [20, 20000] Hz (and below 44.1 kHz to 0.45 fs)
     and the Q to [0.5, 10]; the sections are computed with the single-precision operations of the
-    written-out designs, in the same order, from these two inputs:
+    written-out designs, in the same order, from two inputs that are those of a fresh design, so
+    the sections are the same, bit for bit:
     - K follows each lane's frequency steps with the tangent's addition formula in double
       precision, tan (x + d) = (tan x + tan d) / (1 - tan x tan d), tan d from its series; a lane
       takes a fresh tangent after its first design, after a step wider than a smoothing step and
-      after a fixed number of steps, so rounding cannot drift. K is rounded once, and differs from
-      a fresh design's by a unit in the last place at most, rarely.
+      after a fixed number of steps, so rounding cannot drift, and whenever the followed value
+      lies so near the midpoint between two floats that its rounding could differ from a fresh
+      tangent's. So K is rounded once, to the float of a fresh design.
     - A = 10^(G / 20) is the C library's single-precision power, std::pow (10.0f, G / 20), bit
       for bit, as in a fresh design (PowerOfTen, for the lanes whose gain moved): in a low, narrow
       band one unit in A moves the rounding of b0 and b2, and that shows in the output.

@@ -285,4 +285,5 @@ INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, ProcessorMatchesTheReferenceModel,
                                              Case { 48000.0, 64, false }, Case { 48000.0, 2048, false },
                                              Case { 96000.0, 32, true }, Case { 96000.0, 4096, true },
                                              Case { 192000.0, 64, true }, Case { 192000.0, 4096, true },
-                                             Case { 192000.0, 256, false }));
+                                             Case { 192000.0, 256, false }, Case { 88200.0, 7, true },
+                                             Case { 176400.0, 1, true }));
