@@ -381,15 +381,15 @@ BRIMSOLT_TARGET_AVX2 inline __m256 snappedLanes (__m256 v, __m256 others) noexce
     return _mm256_and_ps (v, _mm256_or_ps (_mm256_cmp_ps (magnitude, _mm256_set1_ps (1.0e-8f), _CMP_GT_OQ), others));
 }
 
-// The registers of a running pipeline and the channels of the call.
-struct PipelineRun
+// What every run keeps in registers: the states, the constants of the masks and the channels
+// of the call.
+struct RunBase
 {
     static constexpr int numVectors = BinauralCascade::numEarStages / 4;
 
     __m256 s1[numVectors], s2[numVectors];
     __m128 lowS1, lowS2;
-    __m256 y[numVectors];
-    __m256 firstStageOfLane, rotate, sampleCount, minusOne;
+    __m256 rotate, sampleCount, minusOne;
     __m128 lowPrevious;
     __m128i lowStageOfLane, lowSampleCount, lowMinusOne;
     float* left;
@@ -399,6 +399,13 @@ struct PipelineRun
     const float* rightIn;
     const float* lowRightIn;
     int n;
+};
+
+// The registers of a running pipeline.
+struct PipelineRun : RunBase
+{
+    __m256 y[numVectors];
+    __m256 firstStageOfLane;
     int snapMask; // sub-block length - 1 when the states snap at sub-block ends, else -1
     const juce::uint32* snapOthers; // the pattern's `others` for that length, if it has one
     const int* snapVectors;
@@ -540,22 +547,9 @@ BRIMSOLT_TARGET_AVX2 inline void pipelineStep (PipelineRun& r, const Coefficient
 // and the six sections of a quarter follow one another within a step. A call of n samples takes
 // n + 3 steps of six chained sections; the deep pipeline takes n + 23 steps of independent ones,
 // so short calls take the shallow one.
-struct ShallowRun
+struct ShallowRun : RunBase
 {
-    static constexpr int numVectors = BinauralCascade::numEarStages / 4;
-
-    __m256 s1[numVectors], s2[numVectors];
-    __m128 lowS1, lowS2;
-    __m256 previous, quarterOfLane, rotate, sampleCount, minusOne;
-    __m128 lowPrevious;
-    __m128i lowStageOfLane, lowSampleCount, lowMinusOne;
-    float* left;
-    float* right;
-    float* lowLeft;
-    float* lowRight;
-    const float* rightIn;
-    const float* lowRightIn;
-    int n;
+    __m256 previous, quarterOfLane;
 };
 
 // Step t feeds sample t into the first quarter; quarter q works on sample t - q, and the last
@@ -603,28 +597,15 @@ BRIMSOLT_TARGET_AVX2 inline void shallowStep (ShallowRun& r, const Coefficients&
 // changes its sections (and snaps its states) for all lanes at once, and each quarter takes the
 // output that the quarter before it gave length - 5 steps earlier, from a short ring.
 template <typename Slot>
-struct TransitionRun
+struct TransitionRun : RunBase
 {
-    static constexpr int numVectors = BinauralCascade::numEarStages / 4;
     static constexpr int ringLength = 32;
 
-    __m256 s1[numVectors], s2[numVectors];
-    __m128 lowS1, lowS2;
     __m256 y[numVectors];
     __m256 ring[ringLength];
-    __m256 rotate, sampleCount, minusOne;
     __m256i stepOfLane[numVectors]; // the step in which a lane takes the first sample of the call
-    __m128 lowPrevious;
-    __m128i lowStageOfLane, lowSampleCount, lowMinusOne;
     const Slot* slotOfVector[numVectors];
     const Slot* slots;
-    float* left;
-    float* right;
-    float* lowLeft;
-    float* lowRight;
-    const float* rightIn;
-    const float* lowRightIn;
-    int n;
     int shift; // log2 of the sub-block length
     int mask;  // the sub-block length - 1
     int lastSlot;

@@ -5,6 +5,7 @@
 
 #include "FiniteBits.h"
 #include "LaneEqualiserDesigner.h"
+#include "WrittenOutDesign.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,9 @@ constexpr int sCoefficients = 5;
 const char* const sCoefficientNames[] = { "b0", "b1", "b2", "a1", "a2" };
 
 // Largest difference between a lane's coefficients and the written-out design's, in units in the
-// last place of the written-out value (values below a half counted at the unit of a half, so
-// that a coefficient near zero does not inflate the count).
-constexpr int64_t sUlpBound = 2;
+// last place of the written-out value (values below a half counted at the unit of a half): none,
+// the lanes are the written-out designs bit for bit.
+constexpr int64_t sUlpBound = 0;
 
 struct BandValues
 {
@@ -37,34 +38,10 @@ struct Plain
     float c[sCoefficients];
 };
 
-// The three designs as written: K in double, everything else in single precision.
 Plain plainDesign (int band, const BandValues& values, float rate)
 {
-    const auto gain = juce::jlimit (-24.0f, 24.0f, values.gainDb);
-    const auto a = std::pow (10.0f, gain / 20.0f);
-    const auto highest = rate < 44100.0f ? 0.45f * rate : 20000.0f;
-    const auto f = juce::jlimit (20.0f, highest, juce::jlimit (20.0f, 20000.0f, values.frequencyHz));
-    const auto kk = (float) std::tan (juce::MathConstants<double>::pi * (double) f / (double) rate);
-    const auto k2 = kk * kk;
-    constexpr auto r2 = 1.4142135f;
-
-    if (band < 2)
-    {
-        const auto s = std::sqrt (a) * r2;
-        const auto den = 1.0f + r2 * kk + k2;
-        const auto a1 = 2.0f * (k2 - 1.0f) / den;
-        const auto a2 = (1.0f - r2 * kk + k2) / den;
-
-        if (band == 0)
-            return { { (1.0f + s * kk + a * k2) / den, 2.0f * (a * k2 - 1.0f) / den, (1.0f - s * kk + a * k2) / den, a1, a2 } };
-
-        return { { (a + s * kk + k2) / den, 2.0f * (k2 - a) / den, (a - s * kk + k2) / den, a1, a2 } };
-    }
-
-    const auto q = juce::jlimit (0.5f, 10.0f, values.q);
-    const auto den = 1.0f + (1.0f / q) * kk + k2;
-    const auto b1 = 2.0f * (k2 - 1.0f) / den;
-    return { { (1.0f + (a / q) * kk + k2) / den, b1, (1.0f - (a / q) * kk + k2) / den, b1, (1.0f - (1.0f / q) * kk + k2) / den } };
+    const auto c = writtenOutDesign (band, values.gainDb, values.frequencyHz, values.q, rate);
+    return { { c[0], c[1], c[2], c[3], c[4] } };
 }
 
 float coefficientOf (const Designer::Sections& s, int c, int lane)

@@ -8,6 +8,7 @@
 
 #include "BinauralTestSupport.h"
 #include "ExactlyEqual.h"
+#include "WrittenOutDesign.h"
 
 #include <gtest/gtest.h>
 
@@ -35,35 +36,10 @@ float stepToward (float current, float target, float step)
     return current + difference;
 }
 
-// The three designs exactly as written: K in double, everything else in single precision.
 Coefficients::Ptr designBand (int k, const BrimsoltAudioProcessor::FilterParameters& band, float rate)
 {
-    const auto gain = juce::jlimit (-24.0f, 24.0f, band.gainDb);
-    const auto a = std::pow (10.0f, gain / 20.0f);
-    const auto f = juce::jlimit (20.0f, 20000.0f, band.frequencyHz);
-    const auto kk = (float) std::tan (juce::MathConstants<double>::pi * (double) f / (double) rate);
-    const auto k2 = kk * kk;
-    constexpr auto r2 = 1.4142135f;
-
-    if (k < 2)
-    {
-        const auto s = std::sqrt (a) * r2;
-        const auto den = 1.0f + r2 * kk + k2;
-        const auto a1 = 2.0f * (k2 - 1.0f) / den;
-        const auto a2 = (1.0f - r2 * kk + k2) / den;
-
-        if (k == 0)
-            return new Coefficients ((1.0f + s * kk + a * k2) / den, 2.0f * (a * k2 - 1.0f) / den,
-                                     (1.0f - s * kk + a * k2) / den, 1.0f, a1, a2);
-
-        return new Coefficients ((a + s * kk + k2) / den, 2.0f * (k2 - a) / den, (a - s * kk + k2) / den, 1.0f, a1, a2);
-    }
-
-    const auto q = juce::jlimit (0.5f, 10.0f, band.q);
-    const auto den = 1.0f + (1.0f / q) * kk + k2;
-    const auto b1 = 2.0f * (k2 - 1.0f) / den;
-    return new Coefficients ((1.0f + (a / q) * kk + k2) / den, b1, (1.0f - (a / q) * kk + k2) / den, 1.0f, b1,
-                             (1.0f - (1.0f / q) * kk + k2) / den);
+    const auto c = writtenOutDesign (k, band.gainDb, band.frequencyHz, band.q, rate);
+    return new Coefficients (c[0], c[1], c[2], 1.0f, c[3], c[4]);
 }
 
 class ReferenceModel
