@@ -244,11 +244,13 @@ TEST_P (TransitionRunMatchesSubBlocks, BitForBit)
     const juce::ScopedNoDenormals flush;
     setRandomEarSections (random, testCase.nearlyUnstable, run, oneByOne);
 
+    const auto lowPass = Coefficients::makeLowPass (48000.0, 1000.0f);
+
     for (int stage = 0; stage < sLowStages; ++stage)
     {
         for (int ear = 0; ear < 2; ++ear)
         {
-            const auto* c = Coefficients::makeLowPass (48000.0, 1000.0f)->getRawCoefficients();
+            const auto* c = lowPass->getRawCoefficients();
             run.setLowSection (stage, ear, c[0], c[1], c[2], c[3], c[4]);
             oneByOne.setLowSection (stage, ear, c[0], c[1], c[2], c[3], c[4]);
         }
