@@ -105,8 +105,8 @@ private:
     // `cascade`, which takes their coefficients when the processor is prepared.
     Filter hpL1, hpR1, lpL1, lpR1, hpL2, hpR2, lpL2, lpR2;
 
-    // The 44 equaliser sections, designed in vector lanes from the current bands of both ears
-    // whenever a band has moved; the designs go straight into `cascade`.
+    // Without the lane designs below: the 44 equaliser sections, designed from the current bands
+    // of both ears whenever a band has moved; the designs go straight into `cascade`.
     EqualiserDesigner designer;
 
     // Where the cascade is pipelined and the processor has AVX2, the smoothing steps the bands of

@@ -18,9 +18,11 @@
     sections of both ears fill six vectors (vector j holds sections j, 6 + j, 12 + j and 18 + j
     of both ears) that share no result within a step and run side by side. The two low-band
     sections of both ears run the same way in one 4-float vector. A call of n samples takes
-    n + 23 steps. Short calls (the sub-blocks of a transition) take a shallow pipeline instead:
-    each ear's sections form four quarters of six, quarter q one sample behind the first, in
-    n + 3 steps of six chained sections. Elsewhere the sections run through BiquadCascade.
+    n + 23 steps. Short calls take a shallow pipeline instead: each ear's sections form four
+    quarters of six, quarter q one sample behind the first, in n + 3 steps of six chained
+    sections. A transition run (sub-blocks with sections of their own) puts quarter q one whole
+    sub-block behind quarter q - 1, so that all lanes of a vector reach the end of a sub-block in
+    the same step. Elsewhere the sections run through BiquadCascade.
 */
 class BinauralCascade
 {
