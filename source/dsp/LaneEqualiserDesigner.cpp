@@ -117,8 +117,10 @@ BRIMSOLT_LANES_INLINE int followVector (int j, const float* frequencies, float* 
     stepTangents (tangents, lowHalf (from), lowHalf (to), radiansPerHz);
     stepTangents (tangents + 4, highHalf (from), highHalf (to), radiansPerHz);
 
+    // A lane that did not move keeps a tangent that was fresh or already passed this test.
     const auto nearMidpoints = nearFloatMidpoints (_mm256_loadu_pd (tangents)) | (nearFloatMidpoints (_mm256_loadu_pd (tangents + 4)) << 4);
-    return _mm256_movemask_ps (_mm256_or_ps (wide, _mm256_castsi256_ps (due))) | nearMidpoints;
+    const auto movedLanes = _mm256_movemask_ps (_mm256_castsi256_ps (moved));
+    return _mm256_movemask_ps (_mm256_or_ps (wide, _mm256_castsi256_ps (due))) | (nearMidpoints & movedLanes);
 }
 
 BRIMSOLT_LANES_INLINE __m256 quotient (__m256 numerator, __m256 denominator) noexcept
