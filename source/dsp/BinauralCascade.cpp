@@ -718,6 +718,7 @@ BRIMSOLT_TARGET_AVX2 inline void beginRun (Run& r, const Pipeline& p, float* lef
 
     r.lowS1 = _mm_load_ps (p.lowS1);
     r.lowS2 = _mm_load_ps (p.lowS2);
+    r.lowPrevious = _mm_setzero_ps();
     r.rotate = _mm256_castsi256_ps (_mm256_setr_epi32 (0, 1, 0, 1, 2, 3, 4, 5));
     r.sampleCount = _mm256_castsi256_ps (_mm256_set1_epi32 (n));
     r.minusOne = _mm256_castsi256_ps (_mm256_set1_epi32 (-1));
@@ -778,7 +779,6 @@ BRIMSOLT_TARGET_AVX2 void BinauralCascade::processDeep (float* left, float* righ
     for (auto& y : r.y)
         y = _mm256_setzero_ps();
 
-    r.lowPrevious = _mm_setzero_ps();
 
     // Steps in [23, n) have every section busy.
     constexpr int depth = numEarStages - 1;
@@ -803,7 +803,6 @@ BRIMSOLT_TARGET_AVX2 void BinauralCascade::processShallow (float* left, float* r
     beginRun (r, p, left, right, lowLeft, lowRight, n);
     r.quarterOfLane = _mm256_castsi256_ps (_mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3));
     r.previous = _mm256_setzero_ps();
-    r.lowPrevious = _mm_setzero_ps();
 
     // Steps in [3, n) have every quarter and both low-band sections busy.
     const auto lastStep = n + 3;
@@ -846,7 +845,6 @@ BRIMSOLT_TARGET_AVX2 void BinauralCascade::processTransitionRun (float* left, fl
     for (auto& y : r.ring)
         y = _mm256_setzero_ps();
 
-    r.lowPrevious = _mm_setzero_ps();
 
     // Steps in [depth, n) have every section busy; a run is longer than the pipeline is deep.
     const auto depth = 3 * subBlockLength + numVectors - 1;

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include "AzimuthTableLayout.h"
 #include "BinauralCascade.h"
 #include "PowerOfTen.h"
 
@@ -36,7 +37,7 @@ class LaneEqualiserDesigner
 public:
     static constexpr int numVectors = 6;
     static constexpr int numLanes = 8 * numVectors;
-    static constexpr int numBands = 22;
+    static constexpr int numBands = AzimuthTableLayout::numBands;
     static constexpr int numEars = 2;
 
     /** The number of steps after which a lane's tangent is computed afresh. */

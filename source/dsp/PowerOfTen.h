@@ -19,7 +19,7 @@
 
     The C library's power is not always the correctly rounded one; its error stays a little above
     half a unit in the last place. So 10^y is approximated in double precision (relative error
-    about 1e-15, far below a float's unit) and rounded to float only where that approximation lies
+    below 6e-11, under a thousandth of a float's unit) and rounded to float only where that approximation lies
     farther than midpointMargin units from the midpoint between two floats: there the C library's
     result, however it rounds, can only be that nearest float. Near a midpoint, and for every
     exponent outside [lowestFastExponent, highestFastExponent] (a NaN included), the C library
