@@ -535,8 +535,6 @@ int BrimsoltAudioProcessor::processTransitionRun (juce::AudioBuffer<float>& buff
     std::array<SubBlockSettings, (size_t) BinauralCascade::maxTransitionSubBlocks> kept;
     auto numKept = 0;
 
-    cascade.beginTransition();
-
     for (; numKept * subBlock < longestRun && ramping; ++numKept)
     {
         smoothingStep();

@@ -154,18 +154,6 @@ BinauralCascade::SectionLanes& BinauralCascade::getEqualiserLanes() noexcept
     return pipeline;
 }
 
-void BinauralCascade::beginTransition() noexcept
-{
-    // Before its first sub-block every quarter runs with the sections set now.
-    for (size_t slot = 0; slot < 3; ++slot)
-        for (int q = 0; q < 4; ++q)
-            for (int vector = 0; vector < numVectors; ++vector)
-                for (auto [to, from] : { std::pair { transitionSlots[slot].b0, pipeline.b0 }, { transitionSlots[slot].b1, pipeline.b1 },
-                                         { transitionSlots[slot].b2, pipeline.b2 }, { transitionSlots[slot].a1, pipeline.a1 },
-                                         { transitionSlots[slot].a2, pipeline.a2 } })
-                    std::memcpy (&to[vector][2 * q], &from[vector][2 * q], 2 * sizeof (float));
-}
-
 void BinauralCascade::keepTransitionSubBlock (int index) noexcept
 {
     jassert (juce::isPositiveAndBelow (index, maxTransitionSubBlocks));

@@ -62,8 +62,8 @@ public:
 
     //==============================================================================
     /** A transition run: sub-blocks whose main-path sections change from one to the next, all run
-        in one pass of the deep pipeline. Start it with beginTransition(); after setting the
-        sections of sub-block k (0, 1, 2, ... in order) call keepTransitionSubBlock (k); then
+        in one pass of the deep pipeline. After setting the sections of sub-block k (0, 1, 2, ...
+        in order) call keepTransitionSubBlock (k); then
         processTransition() runs the samples. The result is the same, bit for bit, as setting
         each sub-block's sections and calling process() for that sub-block alone; sub-blocks
         after the last one kept keep its sections. Afterwards the sections set are the last kept.
@@ -77,7 +77,6 @@ public:
         of `subBlockLength` (8, 16 or 32, and a run long enough to fill the pipeline). */
     bool canProcessTransition (int numSamples, int subBlockLength) const noexcept;
 
-    void beginTransition() noexcept;
     void keepTransitionSubBlock (int index) noexcept;
     void processTransition (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, int subBlockLength,
                             int numKept) noexcept;
@@ -125,7 +124,8 @@ private:
     Pipeline pipeline;
 
     // Slot k holds in the lanes of quarter q (stages 6q to 6q + 5) the sections of sub-block
-    // k - q, so that every vector of the transition run reads one slot at a time.
+    // k - q, so that every vector of the transition run reads one slot at a time. Quarter q of
+    // the slots before slot q is never read: those lanes have no sample yet.
     std::array<Sections, (size_t) maxTransitionSubBlocks + 3> transitionSlots;
     BiquadCascade portableCascade { numEarStages };
 

@@ -261,7 +261,6 @@ TEST_P (TransitionRunMatchesSubBlocks, BitForBit)
             }
 
             auto theirs = ours;
-            run.beginTransition();
 
             for (int k = 0; k < numSubBlocks; ++k)
             {
