@@ -27,6 +27,18 @@ constexpr int32_t staggeredStart (int lane) noexcept
     return (int32_t) (lane * LaneEqualiserDesigner::renewalSteps / LaneEqualiserDesigner::numLanes);
 }
 
+// A bit for every lane that carries a band.
+constexpr juce::uint64 sBandLanes = []
+{
+    juce::uint64 lanes = 0;
+
+    for (int lane = 0; lane < LaneEqualiserDesigner::numLanes; ++lane)
+        if (LaneEqualiserDesigner::carriesBand (lane))
+            lanes |= (juce::uint64) 1 << lane;
+
+    return lanes;
+}();
+
 constexpr float limited (float value, float lowest, float highest) noexcept
 {
     return value < lowest ? lowest : (highest < value ? highest : value);
@@ -94,9 +106,11 @@ BRIMSOLT_LANES_INLINE int nearFloatMidpoints (__m256d values) noexcept
     return _mm256_movemask_pd (_mm256_castsi256_pd (near));
 }
 
-// The lanes the addition formula must not serve are returned as a mask (bit i for lane i).
+// The lanes the addition formula must not serve are returned as a mask (bit i for lane i), and
+// the lanes whose limited frequency moved in `movedLanes`.
 BRIMSOLT_LANES_INLINE int followVector (int j, const float* frequencies, float* limitedFrequencies, double* tangents,
-                                        int32_t* steps, __m256 highest, __m256 widestStep, __m256d radiansPerHz) noexcept
+                                        int32_t* steps, __m256 highest, __m256 widestStep, __m256d radiansPerHz,
+                                        int& movedLanes) noexcept
 {
     const auto from = _mm256_loadu_ps (limitedFrequencies);
     auto to = limitedLanes (_mm256_loadu_ps (frequencies), _mm256_set1_ps (20.0f), highest);
@@ -105,11 +119,17 @@ BRIMSOLT_LANES_INLINE int followVector (int j, const float* frequencies, float* 
     if (j >= 4)
         to = _mm256_blend_ps (to, from, 0xc0);
 
+    const auto moved = _mm256_castps_si256 (_mm256_cmp_ps (to, from, _CMP_NEQ_UQ));
+    movedLanes = _mm256_movemask_ps (_mm256_castsi256_ps (moved));
+
+    // Nothing moved: every tangent stays as it is.
+    if (movedLanes == 0)
+        return 0;
+
     _mm256_storeu_ps (limitedFrequencies, to);
 
     const auto move = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), _mm256_sub_ps (to, from));
     const auto wide = _mm256_cmp_ps (move, widestStep, _CMP_GT_OQ);
-    const auto moved = _mm256_castps_si256 (_mm256_cmp_ps (to, from, _CMP_NEQ_UQ));
     const auto taken = _mm256_sub_epi32 (_mm256_loadu_si256 ((const __m256i*) steps), moved);
     _mm256_storeu_si256 ((__m256i*) steps, taken);
     const auto due = _mm256_cmpgt_epi32 (taken, _mm256_set1_epi32 (LaneEqualiserDesigner::renewalSteps - 1));
@@ -119,7 +139,6 @@ BRIMSOLT_LANES_INLINE int followVector (int j, const float* frequencies, float* 
 
     // A lane that did not move keeps a tangent that was fresh or already passed this test.
     const auto nearMidpoints = nearFloatMidpoints (_mm256_loadu_pd (tangents)) | (nearFloatMidpoints (_mm256_loadu_pd (tangents + 4)) << 4);
-    const auto movedLanes = _mm256_movemask_ps (_mm256_castsi256_ps (moved));
     return _mm256_movemask_ps (_mm256_or_ps (wide, _mm256_castsi256_ps (due))) | (nearMidpoints & movedLanes);
 }
 
@@ -211,18 +230,37 @@ BRIMSOLT_TARGET_AVX2 juce::uint64 gainExponentsOf (const float* gains, const flo
 }
 
 BRIMSOLT_TARGET_AVX2 void followAllVectors (const float* frequencies, float* limitedFrequencies, double* tangents, int32_t* steps,
-                                            float highest, float widestStep, double radiansPerHz, int* fresh) noexcept
+                                            float highest, float widestStep, double radiansPerHz, int* fresh, int* moved) noexcept
 {
     for (int j = 0; j < LaneEqualiserDesigner::numVectors; ++j)
         fresh[j] = followVector (j, frequencies + 8 * j, limitedFrequencies + 8 * j, tangents + 8 * j, steps + 8 * j,
-                                 _mm256_set1_ps (highest), _mm256_set1_ps (widestStep), _mm256_set1_pd (radiansPerHz));
+                                 _mm256_set1_ps (highest), _mm256_set1_ps (widestStep), _mm256_set1_pd (radiansPerHz), moved[j]);
 }
 
-BRIMSOLT_TARGET_AVX2 void designAllVectors (const LaneEqualiserDesigner::BandLanes& values, const double* tangents,
-                                            const float* gainFactors, LaneEqualiserDesigner::Sections& out) noexcept
+// The lanes (a bit per lane) whose Q differs from `designed`, which then takes the new Qs. A NaN
+// counts as moved.
+BRIMSOLT_TARGET_AVX2 juce::uint64 followQs (const float* qs, float* designed) noexcept
+{
+    juce::uint64 moved = 0;
+
+    for (int j = 0; j < LaneEqualiserDesigner::numVectors; ++j)
+    {
+        const auto q = _mm256_loadu_ps (qs + 8 * j);
+        const auto differs = _mm256_movemask_ps (_mm256_cmp_ps (q, _mm256_loadu_ps (designed + 8 * j), _CMP_NEQ_UQ));
+        moved |= (juce::uint64) (juce::uint32) differs << (8 * j);
+        _mm256_storeu_ps (designed + 8 * j, q);
+    }
+
+    return moved;
+}
+
+// Vector j is designed when a lane's bit in `moved` is set (8 bits per vector).
+BRIMSOLT_TARGET_AVX2 void designMovedVectors (const LaneEqualiserDesigner::BandLanes& values, const double* tangents,
+                                              const float* gainFactors, juce::uint64 moved, LaneEqualiserDesigner::Sections& out) noexcept
 {
     for (int j = 0; j < LaneEqualiserDesigner::numVectors; ++j)
-        designVector (j, values, tangents + 8 * j, gainFactors + 8 * j, out);
+        if (((moved >> (8 * j)) & 0xff) != 0)
+            designVector (j, values, tangents + 8 * j, gainFactors + 8 * j, out);
 }
 #endif
 } // namespace
@@ -263,8 +301,8 @@ void LaneEqualiserDesigner::design (const BandLanes& values, Sections& out) noex
 }
 
 // A follows a lane's gain only when the gain moved. With many lanes moved, all 48 are taken at
-// once; the high-pass lanes hold a gain of 0 dB.
-void LaneEqualiserDesigner::followGains (const BandLanes& values) noexcept
+// once; the high-pass lanes hold a gain of 0 dB. Returns the lanes whose gain moved.
+juce::uint64 LaneEqualiserDesigner::followGains (const BandLanes& values) noexcept
 {
    #if BRIMSOLT_AVX2_PATHS
     const auto moved = valid ? gainExponentsOf (values.gain, designedGain.data(), stagedExponents.data())
@@ -272,12 +310,12 @@ void LaneEqualiserDesigner::followGains (const BandLanes& values) noexcept
     std::copy (values.gain, values.gain + numLanes, designedGain.begin());
 
     if (moved == 0)
-        return;
+        return moved;
 
     if (juce::countNumberOfBits (moved) > numLanes / 3)
     {
         power.compute (stagedExponents.data(), gainFactor.data(), numLanes);
-        return;
+        return moved;
     }
 
     int numMoved = 0;
@@ -295,8 +333,11 @@ void LaneEqualiserDesigner::followGains (const BandLanes& values) noexcept
 
     for (size_t i = 0; i < (size_t) numMoved; ++i)
         gainFactor[(size_t) movedGains[i]] = stagedPowers[i];
+
+    return moved;
    #else
     juce::ignoreUnused (values);
+    return 0;
    #endif
 }
 
@@ -312,9 +353,9 @@ void LaneEqualiserDesigner::renewTangent (int lane) noexcept
 void LaneEqualiserDesigner::designVectorised (const BandLanes& values, Sections& out) noexcept
 {
    #if BRIMSOLT_AVX2_PATHS
-    int fresh[numVectors];
+    int fresh[numVectors], movedFrequencies[numVectors];
     followAllVectors (values.frequency, limitedFrequency.data(), tangent.data(), stepsTaken.data(), highestFrequency, widestStep,
-                      radiansPerHz, fresh);
+                      radiansPerHz, fresh, movedFrequencies);
 
     for (int j = 0; j < numVectors; ++j)
     {
@@ -328,8 +369,16 @@ void LaneEqualiserDesigner::designVectorised (const BandLanes& values, Sections&
                 renewTangent (8 * j + l);
     }
 
-    followGains (values);
-    designAllVectors (values, tangent.data(), gainFactor.data(), out);
+    // A vector none of whose bands moved keeps the sections it has in `out`; what the high-pass
+    // lanes hold does not count.
+    auto moved = followGains (values) | followQs (values.q, designedQ.data());
+
+    for (int j = 0; j < numVectors; ++j)
+        moved |= (juce::uint64) (juce::uint32) movedFrequencies[j] << (8 * j);
+
+    moved &= sBandLanes;
+
+    designMovedVectors (values, tangent.data(), gainFactor.data(), valid ? moved : ~(juce::uint64) 0, out);
     valid = true;
    #else
     juce::ignoreUnused (values, out);

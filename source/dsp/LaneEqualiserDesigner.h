@@ -80,7 +80,9 @@ public:
     void prepare (float sampleRate) noexcept;
 
     /** Designs the 44 band lanes of `out` from `values`; leaves the four high-pass lanes of
-        `out` as they are. */
+        `out` as they are. `out` must be the sections of the previous call (or of none, after
+        prepare()): where the bands of a whole vector have not moved since then, the vectorised
+        path leaves its sections as they are. */
     void design (const BandLanes& values, Sections& out) noexcept;
 
 private:
@@ -104,10 +106,10 @@ private:
     alignas (32) std::array<int32_t, (size_t) numLanes> stepsTaken {};
 
     // Per lane: the gain of its last design and its A.
-    void followGains (const BandLanes& values) noexcept;
+    juce::uint64 followGains (const BandLanes& values) noexcept;
 
     const PowerOfTen power;
-    alignas (32) std::array<float, (size_t) numLanes> designedGain {}, gainFactor {};
+    alignas (32) std::array<float, (size_t) numLanes> designedGain {}, gainFactor {}, designedQ {};
     alignas (32) std::array<float, (size_t) numLanes> stagedExponents {}, stagedPowers {};
     std::array<int, (size_t) numLanes> movedGains {};
 

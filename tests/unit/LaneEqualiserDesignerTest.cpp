@@ -206,6 +206,50 @@ TEST_P (LaneEqualiserDesignerOnEachPath, RandomBandsMatchTheWrittenOutDesigns)
     worst.report (nameOf (GetParam()));
 }
 
+// Bands move a few at a time, by one quantity each, as in a transition; the vector path leaves
+// the sections of vectors whose bands stayed as they are, so a planted value there survives,
+// and every band still equals its written-out design.
+TEST_P (LaneEqualiserDesignerOnEachPath, DesignsWhereBandsMoved)
+{
+    designer.prepare (48000.0f);
+    juce::Random random (11);
+
+    for (int ear = 0; ear < Designer::numEars; ++ear)
+        for (int band = 0; band < Designer::numBands; ++band)
+            bands.set (ear, band, randomBand (random));
+
+    designer.design (bands.lanes, out);
+
+    struct Move
+    {
+        int ear, band, quantity; // 0 gain, 1 frequency, 2 Q
+    };
+
+    // Band b sits in vector b % 6; the plant goes into the right ear's band 6 + j of the next
+    // vector j, which no move touches at the same time.
+    for (const auto& move : { Move { 0, 7, 0 }, Move { 1, 14, 1 }, Move { 0, 21, 2 }, Move { 1, 0, 0 }, Move { 0, 5, 1 } })
+    {
+        const auto plantedVector = (move.band + 1) % Designer::numVectors;
+        const auto plantedBand = Designer::numVectors + plantedVector;
+        auto& planted = out.b1[plantedVector][Designer::laneOf (1, plantedBand) % 8];
+        planted = 1234.0f;
+
+        auto values = bands.get (move.ear, move.band);
+        float* quantities[] = { &values.gainDb, &values.frequencyHz, &values.q };
+        *quantities[move.quantity] *= 1.01f;
+        bands.set (move.ear, move.band, values);
+        designer.design (bands.lanes, out);
+
+        if (designer.isVectorised())
+        {
+            EXPECT_EQ (planted, 1234.0f) << "vector " << plantedVector << " was designed again";
+            planted = plainDesign (plantedBand, bands.get (1, plantedBand), 48000.0f).c[1];
+        }
+
+        EXPECT_EQ (Worst().check (out, bands, 48000.0f), 0) << "ear " << move.ear << " band " << move.band;
+    }
+}
+
 TEST_P (LaneEqualiserDesignerOnEachPath, ValuesAtAndBeyondTheLimits)
 {
     const std::vector<float> gains { -30.0f, -24.0f, -0.05f, 0.0f, 0.05f, 24.0f, 30.0f };
