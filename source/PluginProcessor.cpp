@@ -458,15 +458,14 @@ void BrimsoltAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
         bandsToLanes (currentLeft, currentRight, currentLanes);
 
     // Once a step has found every value at its target, the sub-blocks left in the block take no
-    // steps and share their settings; they run as one piece, as a block at rest does. (Separate
-    // sub-blocks would also snap the filter states to zero between them, which only ever changes
-    // a state smaller than 1e-8.)
+    // steps and share their settings; they run as one piece that snaps the filter states at the
+    // end of every sub-block, as separate sub-blocks would.
     for (int offset = 0, length = 0; offset < numSamples; offset += length)
     {
         if (! ramping)
         {
             length = numSamples - offset;
-            processSubBlock (buffer, numChannels, offset, length);
+            processSubBlock (buffer, numChannels, offset, length, subBlock < length ? subBlock : 0);
             break;
         }
 
@@ -480,7 +479,7 @@ void BrimsoltAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
 
         smoothingStep();
         length = juce::jmin (subBlock, numSamples - offset);
-        processSubBlock (buffer, numChannels, offset, length);
+        processSubBlock (buffer, numChannels, offset, length, 0);
     }
 
     if (bandsInLanes)
@@ -501,7 +500,8 @@ void BrimsoltAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     }
 }
 
-void BrimsoltAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int offset, int length)
+void BrimsoltAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, int numChannels, int offset, int length,
+                                              int snapInterval)
 {
     const auto hasRight = numChannels > 1;
 
@@ -509,7 +509,7 @@ void BrimsoltAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
                      hasRight ? buffer.getWritePointer (1, offset) : nullptr,
                      lowBandBuffer.getWritePointer (0, offset),
                      hasRight ? lowBandBuffer.getWritePointer (1, offset) : nullptr,
-                     length);
+                     length, snapInterval);
 
     for (int channel = 0; channel < numChannels; ++channel)
         addBandsWithGain (buffer.getWritePointer (channel, offset), lowBandBuffer.getReadPointer (channel, offset),

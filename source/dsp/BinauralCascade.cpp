@@ -89,10 +89,25 @@ std::array<float, 2> BinauralCascade::getLowState (int stage, int ear) const noe
     return { pipeline.lowS1[2 * stage + ear], pipeline.lowS2[2 * stage + ear] };
 }
 
-void BinauralCascade::process (float* left, float* right, float* lowLeft, float* lowRight, int numSamples) noexcept
+void BinauralCascade::process (float* left, float* right, float* lowLeft, float* lowRight, int numSamples, int snapInterval) noexcept
 {
     if (numSamples <= 0)
         return;
+
+    // Only the deep pipeline snaps within a call; elsewhere the run is cut into its sub-blocks.
+    const auto snapsWithin = snapInterval > 0 && snapInterval < numSamples;
+
+    if (snapsWithin && (! pipelined || numSamples < shortestDeepRun || right == nullptr || ! snapsStates))
+    {
+        for (int offset = 0; offset < numSamples; offset += snapInterval)
+        {
+            const auto length = juce::jmin (snapInterval, numSamples - offset);
+            process (left + offset, right != nullptr ? right + offset : nullptr, lowLeft + offset,
+                     lowRight != nullptr ? lowRight + offset : nullptr, length);
+        }
+
+        return;
+    }
 
     if (! pipelined)
     {
@@ -106,7 +121,7 @@ void BinauralCascade::process (float* left, float* right, float* lowLeft, float*
     if (right == nullptr)
         std::memcpy (&kept, &pipeline, sizeof (Pipeline));
 
-    processPipelined (left, right, lowLeft, lowRight, numSamples, snapsStates && right != nullptr);
+    processPipelined (left, right, lowLeft, lowRight, numSamples, snapsStates && right != nullptr, snapsWithin ? snapInterval : 0);
 
     if (right == nullptr)
     {
@@ -306,6 +321,54 @@ BRIMSOLT_TARGET_AVX2 inline __m128 snapped (__m128 v) noexcept
     return _mm_and_ps (v, keep);
 }
 
+// Which states end a sub-block in a step, for the usual sub-block lengths: in step t, with
+// rho = (t + 1) mod length, section s ends one when rho - s is a multiple of the length. Per rho,
+// `vectors` has bit j set when vector j holds such a section, and `others` is all ones in the
+// lanes of vector j whose sections do not end one.
+template <size_t length>
+struct SnapPattern
+{
+    std::array<std::array<std::array<juce::uint32, 8>, (size_t) BinauralCascade::numEarStages / 4>, length> others {};
+    std::array<int, length> vectors {};
+};
+
+template <size_t length>
+constexpr SnapPattern<length> makeSnapPattern()
+{
+    constexpr auto period = (int) length;
+    SnapPattern<length> pattern {};
+    constexpr int numVectors = BinauralCascade::numEarStages / 4;
+
+    for (int rho = 0; rho < period; ++rho)
+    {
+        for (int j = 0; j < numVectors; ++j)
+        {
+            for (int lane = 0; lane < 8; ++lane)
+            {
+                const auto stage = numVectors * (lane / 2) + j;
+                const auto ends = ((rho - stage) % period + period) % period == 0;
+                pattern.others[(size_t) rho][(size_t) j][(size_t) lane] = ends ? 0u : 0xffffffffu;
+
+                if (ends)
+                    pattern.vectors[(size_t) rho] |= 1 << j;
+            }
+        }
+    }
+
+    return pattern;
+}
+
+alignas (32) constexpr auto sSnapPattern8 = makeSnapPattern<8>();
+alignas (32) constexpr auto sSnapPattern16 = makeSnapPattern<16>();
+alignas (32) constexpr auto sSnapPattern32 = makeSnapPattern<32>();
+
+// The framework's snap on the lanes where `others` is zero.
+BRIMSOLT_TARGET_AVX2 inline __m256 snappedLanes (__m256 v, __m256 others) noexcept
+{
+    const auto magnitude = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), v);
+    return _mm256_and_ps (v, _mm256_or_ps (_mm256_cmp_ps (magnitude, _mm256_set1_ps (1.0e-8f), _CMP_GT_OQ), others));
+}
+
 // What every run keeps in registers: the states, the constants of the masks and the channels
 // of the call.
 struct RunBase
@@ -331,12 +394,16 @@ struct PipelineRun : RunBase
 {
     __m256 y[numVectors];
     __m256 firstStageOfLane;
+    int snapMask; // sub-block length - 1 when the states snap at sub-block ends, else -1
+    const juce::uint32* snapOthers; // the pattern's `others` for that length, if it has one
+    const int* snapVectors;
 };
 
 // The low band's two sections, the second one sample behind the first. With a snap mask (a sub-
-// block length - 1) each section snaps its state when it has run the last sample of a sub-block.
+// block length - 1) each section snaps its state when it has run the last sample of a sub-block;
+// a pattern length (8 or more) lets that test look at one step count only.
 template <bool masked, typename Run, typename Pipeline>
-BRIMSOLT_TARGET_AVX2 inline void lowBandStep (Run& r, const Pipeline& p, int t, __m128 lowActive, int snapMask) noexcept
+BRIMSOLT_TARGET_AVX2 inline void lowBandStep (Run& r, const Pipeline& p, int t, __m128 lowActive, int snapMask, bool patternLength) noexcept
 {
     if (t > r.n)
         return;
@@ -345,7 +412,7 @@ BRIMSOLT_TARGET_AVX2 inline void lowBandStep (Run& r, const Pipeline& p, int t, 
     const auto lowX = _mm_movelh_ps (lowInput, r.lowPrevious);
     r.lowPrevious = runLowSection<masked> (lowX, p.lowB0, p.lowB1, p.lowB2, p.lowA1, p.lowA2, r.lowS1, r.lowS2, lowActive);
 
-    if (snapMask >= 0)
+    if (snapMask >= 0 && patternLength)
     {
         const auto rho = (t + 1) & snapMask;
 
@@ -359,6 +426,14 @@ BRIMSOLT_TARGET_AVX2 inline void lowBandStep (Run& r, const Pipeline& p, int t, 
             r.lowS1 = _mm_blend_ps (r.lowS1, snapped (r.lowS1), 0xc);
             r.lowS2 = _mm_blend_ps (r.lowS2, snapped (r.lowS2), 0xc);
         }
+    }
+    else if (snapMask >= 0)
+    {
+        const auto ends = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (_mm_sub_epi32 (_mm_set1_epi32 (t + 1), r.lowStageOfLane),
+                                                                            _mm_set1_epi32 (snapMask)),
+                                                             _mm_setzero_si128()));
+        r.lowS1 = _mm_blendv_ps (r.lowS1, snapped (r.lowS1), ends);
+        r.lowS2 = _mm_blendv_ps (r.lowS2, snapped (r.lowS2), ends);
     }
 
     if (t >= 1)
@@ -409,6 +484,38 @@ BRIMSOLT_TARGET_AVX2 inline void pipelineStep (PipelineRun& r, const Coefficient
 
     r.y[0] = runSection<masked> (first, p.b0[0], p.b1[0], p.b2[0], p.a1[0], p.a2[0], r.s1[0], r.s2[0], active[0]);
 
+    // A section that has just finished a sub-block snaps its state, as at the end of a call.
+    if (r.snapMask >= 0 && r.snapVectors != nullptr)
+    {
+        const auto rho = (t + 1) & r.snapMask;
+        const auto vectors = r.snapVectors[rho];
+        const auto* others = r.snapOthers + rho * PipelineRun::numVectors * 8;
+
+        for (int j = 0; j < PipelineRun::numVectors; ++j)
+        {
+            if ((vectors & (1 << j)) != 0)
+            {
+                const auto keep = _mm256_castsi256_ps (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (others + j * 8)));
+                r.s1[j] = snappedLanes (r.s1[j], keep);
+                r.s2[j] = snappedLanes (r.s2[j], keep);
+            }
+        }
+    }
+    else if (r.snapMask >= 0)
+    {
+        const auto next = _mm256_set1_epi32 (t + 1);
+        const auto mask = _mm256_set1_epi32 (r.snapMask);
+
+        for (int j = 0; j < PipelineRun::numVectors; ++j)
+        {
+            const auto stages = _mm256_add_epi32 (_mm256_castps_si256 (r.firstStageOfLane), _mm256_set1_epi32 (j));
+            const auto ends = _mm256_castsi256_ps (_mm256_cmpeq_epi32 (_mm256_and_si256 (_mm256_sub_epi32 (next, stages), mask),
+                                                                       _mm256_setzero_si256()));
+            r.s1[j] = _mm256_blendv_ps (r.s1[j], snapped (r.s1[j]), ends);
+            r.s2[j] = _mm256_blendv_ps (r.s2[j], snapped (r.s2[j]), ends);
+        }
+    }
+
     constexpr int depth = BinauralCascade::numEarStages - 1;
 
     if (t >= depth)
@@ -420,7 +527,8 @@ BRIMSOLT_TARGET_AVX2 inline void pipelineStep (PipelineRun& r, const Coefficient
             _mm_store_ss (r.right + t - depth, _mm_shuffle_ps (last, last, _MM_SHUFFLE (3, 3, 3, 3)));
     }
 
-    lowBandStep<masked> (r, p, t, lowActive, -1);
+    const auto patternSnaps = r.snapMask >= 0 && r.snapVectors != nullptr;
+    lowBandStep<masked> (r, p, t, lowActive, r.snapMask, patternSnaps);
 }
 // The registers of a running shallow pipeline and the channels of the call: there the 24
 // sections of an ear form four quarters of six, quarter q one sample behind the one before it,
@@ -470,7 +578,7 @@ BRIMSOLT_TARGET_AVX2 inline void shallowStep (ShallowRun& r, const Coefficients&
             _mm_store_ss (r.right + t - 3, _mm_shuffle_ps (last, last, _MM_SHUFFLE (3, 3, 3, 3)));
     }
 
-    lowBandStep<masked> (r, p, t, lowActive, -1);
+    lowBandStep<masked> (r, p, t, lowActive, -1, false);
 }
 // The registers of a transition run. Its pipeline keeps every lane of a vector on the same
 // step of its sub-block: quarter q works on sample t - q * length - j in vector j, so a vector
@@ -573,7 +681,7 @@ BRIMSOLT_TARGET_AVX2 inline void transitionStep (TransitionRun<Slot>& r, const P
         _mm_store_ss (r.right + t - depth, _mm_shuffle_ps (last, last, _MM_SHUFFLE (3, 3, 3, 3)));
     }
 
-    lowBandStep<masked> (r, p, t, lowActive, r.mask);
+    lowBandStep<masked> (r, p, t, lowActive, r.mask, true);
 }
 
 // What the deep and the shallow runs share: the channels of the call, the states taken from
@@ -633,10 +741,27 @@ BRIMSOLT_TARGET_AVX2 inline void endRun (Run& r, Pipeline& p, bool snap) noexcep
 }
 } // namespace
 
-BRIMSOLT_TARGET_AVX2 void BinauralCascade::processDeep (float* left, float* right, float* lowLeft, float* lowRight, int n, bool snap) noexcept
+BRIMSOLT_TARGET_AVX2 void BinauralCascade::processDeep (float* left, float* right, float* lowLeft, float* lowRight, int n, bool snap, int snapInterval) noexcept
 {
     auto& p = pipeline;
     PipelineRun r;
+    r.snapMask = snap && snapInterval > 0 ? snapInterval - 1 : -1;
+    r.snapOthers = nullptr;
+    r.snapVectors = nullptr;
+
+    const auto usePattern = [&r] (const auto& pattern)
+    {
+        r.snapOthers = pattern.others[0][0].data();
+        r.snapVectors = pattern.vectors.data();
+    };
+
+    if (r.snapMask == 7)
+        usePattern (sSnapPattern8);
+    else if (r.snapMask == 15)
+        usePattern (sSnapPattern16);
+    else if (r.snapMask == 31)
+        usePattern (sSnapPattern32);
+
     beginRun (r, p, left, right, lowLeft, lowRight, n);
     r.firstStageOfLane = _mm256_castsi256_ps (_mm256_setr_epi32 (0, 0, 6, 6, 12, 12, 18, 18));
     for (auto& y : r.y)
@@ -726,16 +851,16 @@ BRIMSOLT_TARGET_AVX2 void BinauralCascade::processTransitionRun (float* left, fl
     endRun (r, p, true);
 }
 
-void BinauralCascade::processPipelined (float* left, float* right, float* lowLeft, float* lowRight, int n, bool snap) noexcept
+void BinauralCascade::processPipelined (float* left, float* right, float* lowLeft, float* lowRight, int n, bool snap, int snapInterval) noexcept
 {
     if (n >= shortestDeepRun)
-        processDeep (left, right, lowLeft, lowRight, n, snap);
+        processDeep (left, right, lowLeft, lowRight, n, snap, snapInterval);
     else
         processShallow (left, right, lowLeft, lowRight, n, snap);
 }
 #else
-void BinauralCascade::processPipelined (float*, float*, float*, float*, int, bool) noexcept {}
-void BinauralCascade::processDeep (float*, float*, float*, float*, int, bool) noexcept {}
+void BinauralCascade::processPipelined (float*, float*, float*, float*, int, bool, int) noexcept {}
+void BinauralCascade::processDeep (float*, float*, float*, float*, int, bool, int) noexcept {}
 void BinauralCascade::processShallow (float*, float*, float*, float*, int, bool) noexcept {}
 void BinauralCascade::processTransitionRun (float*, float*, float*, float*, int, int, int) noexcept {}
 #endif

@@ -32,6 +32,7 @@ struct Case
     bool mono;
     bool flushDenormals;
     Engine engine;
+    int snapInterval = 0; // the cascade's calls stand for runs of calls this long
 };
 
 void PrintTo (const Case& c, std::ostream* os) { *os << c.name; }
@@ -98,15 +99,22 @@ struct SideBySide
         const auto earCount = testCase.mono ? 1 : 2;
 
         cascade.process (ours[0].data(), testCase.mono ? nullptr : ours[1].data(),
-                         ours[2].data(), testCase.mono ? nullptr : ours[3].data(), length);
+                         ours[2].data(), testCase.mono ? nullptr : ours[3].data(), length, testCase.snapInterval);
 
-        for (int ear = 0; ear < earCount; ++ear)
+        const auto piece = testCase.snapInterval > 0 ? testCase.snapInterval : juce::jmax (1, length);
+
+        for (int offset = 0; offset < length; offset += piece)
         {
-            for (auto& filter : ears[(size_t) ear])
-                runThrough (filter, framework[(size_t) ear].data(), length);
+            const auto pieceLength = juce::jmin (piece, length - offset);
 
-            for (auto& filter : lows[(size_t) ear])
-                runThrough (filter, framework[(size_t) ear + 2].data(), length);
+            for (int ear = 0; ear < earCount; ++ear)
+            {
+                for (auto& filter : ears[(size_t) ear])
+                    runThrough (filter, framework[(size_t) ear].data() + offset, pieceLength);
+
+                for (auto& filter : lows[(size_t) ear])
+                    runThrough (filter, framework[(size_t) ear + 2].data() + offset, pieceLength);
+            }
         }
 
         const auto bytes = (size_t) length * sizeof (float);
@@ -146,7 +154,11 @@ INSTANTIATE_TEST_SUITE_P (
         Case { "Mixed", { 1, 5, 8, 13, 512, 63, 64, 65, 129, 3, 0, 7 }, false, false, false, Engine::fastest },
         Case { "Mono", { 8, 13, 512, 1, 64 }, false, true, false, Engine::fastest },
         Case { "PortableMixed", { 1, 5, 8, 13, 512, 63, 64, 65, 129, 3, 0, 7 }, true, false, true, Engine::portable },
-        Case { "PortableMono", { 8, 13, 512, 1, 64 }, false, true, false, Engine::portable }),
+        Case { "PortableMono", { 8, 13, 512, 1, 64 }, false, true, false, Engine::portable },
+        Case { "InSubBlocksOfEight", { 512, 2048, 1000, 96, 100, 8, 5 }, true, false, true, Engine::fastest, 8 },
+        Case { "InSubBlocksOfThirtyTwo", { 512, 4096, 1000, 95, 33 }, false, false, false, Engine::fastest, 32 },
+        Case { "MonoInSubBlocks", { 512, 1000 }, false, true, false, Engine::fastest, 16 },
+        Case { "PortableInSubBlocks", { 512, 1000, 13 }, true, false, true, Engine::portable, 8 }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (BinauralCascade, ResetEmptiesEverySection)
