@@ -3,7 +3,8 @@
 // written-out designs at every smoothing step, eight framework crossover filters, the
 // framework's linear delay lines, the same steps, limits, gains and mix. The model takes the
 // processor's targets whenever the processor takes new ones, so it checks everything from the
-// targets on. Over long transitions (a fade-in, a circling source, a swinging one, a rest), at
+// targets on. Over long transitions (a fade-in, a circling source that goes silent for a while, a
+// swinging one, a rest), at
 // the usual rates and at small and large blocks, the two outputs stay within 1e-5 of full scale.
 
 #include "BinauralTestSupport.h"
@@ -228,7 +229,13 @@ TEST_P (ProcessorMatchesTheReferenceModel, OverLongTransitions)
         else if (seconds >= 2.5 && seconds < 3.5)
             setParameter (processor, azimuthParameter, index % 2 == 0 ? 90.0f : -90.0f);
 
-        fillNoise (block, random, 0.5f);
+        // A quarter second of silence while circling lets the filter states decay through the
+        // region where they snap to zero.
+        if (seconds >= 1.75 && seconds < 2.0)
+            block.clear();
+        else
+            fillNoise (block, random, 0.5f);
+
         auto expected = block;
 
         const auto takesTargets = stateOf (processor).parametersChanged.load();
