@@ -13,8 +13,9 @@
     and twenty peaking bands) in one go, straight into the lane order of BinauralCascade's
     pipeline, for the designs a transition makes at every smoothing step.
 
-    Every band is designed at every call, moved or not, without branches on the band values:
-    where the processor has AVX2, eight lanes at a time. The designs are the classic second-order
+    Where the processor has AVX2, the bands are designed eight lanes at a time, without branches
+    on the band values, in every vector of eight that holds a band that moved since the last call;
+    elsewhere every band at every call. The designs are the classic second-order
     low shelf, high shelf and peak in boost form, prewarped with K = tan (pi f / fs), with the
     gain limited to [-24, 24] dB, the frequency to [20, 20000] Hz (and below 44.1 kHz to 0.45 fs)
     and the Q to [0.5, 10]; the sections are computed with the single-precision operations of the

@@ -147,6 +147,14 @@ BandValues randomBand (juce::Random& random)
     return { -30.0f + 60.0f * random.nextFloat(), 20.0f * std::pow (1100.0f, random.nextFloat()), 0.3f + 10.0f * random.nextFloat() };
 }
 
+// Every band of both ears random.
+void setRandomBands (Bands& bands, juce::Random& random)
+{
+    for (int ear = 0; ear < Designer::numEars; ++ear)
+        for (int band = 0; band < Designer::numBands; ++band)
+            bands.set (ear, band, randomBand (random));
+}
+
 const char* nameOf (Engine engine)
 {
     return engine == Engine::fastest ? "fastest" : "portable";
@@ -194,9 +202,7 @@ TEST_P (LaneEqualiserDesignerOnEachPath, RandomBandsMatchTheWrittenOutDesigns)
 
         for (int call = 0; call < 400; ++call)
         {
-            for (int ear = 0; ear < Designer::numEars; ++ear)
-                for (int band = 0; band < Designer::numBands; ++band)
-                    bands.set (ear, band, randomBand (random));
+            setRandomBands (bands, random);
 
             designer.design (bands.lanes, out);
             ASSERT_LE (worst.check (out, bands, rate), sUlpBound) << "call " << call;
@@ -214,9 +220,7 @@ TEST_P (LaneEqualiserDesignerOnEachPath, DesignsWhereBandsMoved)
     designer.prepare (48000.0f);
     juce::Random random (11);
 
-    for (int ear = 0; ear < Designer::numEars; ++ear)
-        for (int band = 0; band < Designer::numBands; ++band)
-            bands.set (ear, band, randomBand (random));
+    setRandomBands (bands, random);
 
     designer.design (bands.lanes, out);
 
@@ -367,9 +371,7 @@ TEST_P (LaneEqualiserDesignerOnEachPath, LeavesTheHighPassLanesAlone)
 
     for (int call = 0; call < 3; ++call)
     {
-        for (int ear = 0; ear < Designer::numEars; ++ear)
-            for (int band = 0; band < Designer::numBands; ++band)
-                bands.set (ear, band, randomBand (random));
+        setRandomBands (bands, random);
 
         designer.design (bands.lanes, out);
     }
