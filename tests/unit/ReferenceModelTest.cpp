@@ -215,7 +215,8 @@ TEST_P (ProcessorMatchesTheReferenceModel, OverLongTransitions)
     // swings between the sides, then the settling.
     const auto blocksPerSecond = (int) std::ceil (c.rate / c.blockSize);
     const auto totalBlocks = 4 * blocksPerSecond;
-    juce::Random random (7);
+    // This noise makes states pass the snapping threshold at sub-block ends while the source moves.
+    juce::Random random (11);
     juce::AudioBuffer<float> block (2, c.blockSize);
     auto largest = 0.0;
     auto peak = 0.0f;
